@@ -116,8 +116,8 @@ TEST_F(ZuvoctlTest, SectorCheckOfWellPlacedSwitchesPasses) {
     const CtlRun json = zuvoctl({"sector-check", "--json"});
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_TRUE(json.json()["passed"].toBool());
-    EXPECT_EQ(json.json()["reed1_edges"].toArray().size(), 4);
-    EXPECT_EQ(json.json()["table"].toArray().size(), 13);
+    EXPECT_EQ(json.json()["reed1_edges_deg"].toArray().size(), 4);
+    EXPECT_EQ(json.json()["rows"].toArray().size(), 9);
 }
 
 class ZuvoctlMisalignedTest : public ZuvoctlTest {
@@ -378,7 +378,7 @@ protected:
 TEST_F(ZuvoctlAnnouncingTest, StatusCarriesTheAnnouncedVersion) {
     const CtlRun status = zuvoctl({"status", "--json"});
     ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
-    EXPECT_EQ(status.json()["firmware_version"].toString(), "V61");
+    EXPECT_EQ(status.json()["firmware_version"].toInt(), 61);
 }
 
 } // namespace
