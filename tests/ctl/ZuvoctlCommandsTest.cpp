@@ -117,7 +117,18 @@ TEST_F(ZuvoctlTest, SectorCheckOfWellPlacedSwitchesPasses) {
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_TRUE(json.json()["passed"].toBool());
     EXPECT_EQ(json.json()["reed1_edges_deg"].toArray().size(), 4);
-    EXPECT_EQ(json.json()["rows"].toArray().size(), 9);
+    // The table's rows as numbers: from 0 through every sector to 360, starting at Reed1's
+    // first edge.
+    const QJsonArray rows = json.json()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[0]["sector"].toString(), "start");
+    EXPECT_EQ(rows[0]["angle_deg"].toInt(), json.json()["reed1_edges_deg"][0].toInt());
+    int total = 0;
+    for (const QJsonValue& row : rows) {
+        total += row["angle_deg"].toInt();
+        EXPECT_TRUE(row["passed"].toBool());
+    }
+    EXPECT_EQ(total, 360);
 }
 
 class ZuvoctlMisalignedTest : public ZuvoctlTest {
