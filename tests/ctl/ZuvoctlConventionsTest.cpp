@@ -7,8 +7,12 @@
 #include "params/BackupFile.h"
 #include "params/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
 
 using namespace zuvo;
 using zuvo::test::CtlRun;
@@ -146,6 +150,30 @@ TEST_F(ZuvoctlTest, DashAsOutputWritesTheFileToStandardOutput) {
     ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
     EXPECT_TRUE(report.out.startsWith("%PDF-")) << report.out.left(20).toStdString();
     EXPECT_TRUE(report.err.contains("written to standard output")) << report.err.toStdString();
+}
+
+// A log of the watch reads on its own: every block says when its reply came.
+TEST_F(ZuvoctlTest, EachBlockOfATextWatchCarriesItsTime) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(ZUVOCTL), {"status", "--watch"});
+    QByteArray out;
+    while (out.count("Firmware version") < 3 && process.waitForReadyRead(5000)) {
+        out += process.readAllStandardOutput();
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    const QStringList blocks = QString::fromUtf8(out).split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_GE(blocks.size(), 3) << out.toStdString();
+    QDateTime previous;
+    for (const QString& block : blocks.mid(0, 3)) {
+        const QRegularExpressionMatch time = QRegularExpression("^Time +(\\S+)\n").match(block);
+        ASSERT_TRUE(time.hasMatch()) << block.toStdString();
+        const QDateTime at = QDateTime::fromString(time.captured(1), Qt::ISODateWithMs);
+        ASSERT_TRUE(at.isValid()) << block.toStdString();
+        EXPECT_TRUE(!previous.isValid() || previous < at);
+        previous = at;
+    }
 }
 
 // Not a terminal: no escape sequences, whatever the command prints.
