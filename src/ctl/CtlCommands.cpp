@@ -12,9 +12,9 @@ const QList<CtlCommand>& ctlCommands() {
         return QList<CtlCommand>{
             {{QStringLiteral("ports"),
               {},
-              {},
+              {json},
               0,
-              {},
+              {QStringLiteral("[--json]")},
               {QStringLiteral("The port numbers COM1..COM8 (and every higher mapped one) with "
                               "their device, adapter and by-id link.")}},
              runPorts},

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace zuvo {
@@ -82,8 +84,25 @@ int watch(CtlSession& session, bool json) {
 
 } // namespace
 
-int runPorts(const CtlArguments&) {
-    print(stdout, formatPortListing(listPorts(PortMap::global())));
+int runPorts(const CtlArguments& arguments) {
+    const std::vector<PortListEntry> entries = listPorts(PortMap::global());
+    if (!arguments.has(QStringLiteral("--json"))) {
+        print(stdout, formatPortListing(entries));
+        return ExitDone;
+    }
+    const auto textOrNull = [](const QString& text) {
+        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    };
+    QJsonArray ports;
+    for (const PortListEntry& entry : entries) {
+        ports.append(QJsonObject{{"port", entry.number},
+                                 {"device", entry.devicePath},
+                                 {"present", entry.present},
+                                 {"adapter", textOrNull(entry.adapterName)},
+                                 {"by_id", textOrNull(entry.byIdPath)},
+                                 {"tied", isTied(entry)}});
+    }
+    printJson(QJsonObject{{"ports", ports}});
     return ExitDone;
 }
 

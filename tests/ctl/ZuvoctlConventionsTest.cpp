@@ -36,9 +36,9 @@ TEST_F(ZuvoctlTest, VersionAndHelpPrintAndSendNothing) {
         {{"status", "--port", "COM0", "--no-such", "--help"}, statusUsage},
         {{"--json", "status", "--help"}, statusUsage},
         {{"help", "report"}, "usage: zuvoctl report -o FILE.pdf [--site TEXT]"},
-        {{"help"}, "usage: zuvoctl ports\n"},
-        {{"--help"}, "usage: zuvoctl ports\n"},
-        {{"-h"}, "usage: zuvoctl ports\n"},
+        {{"help"}, "usage: zuvoctl ports [--json]\n"},
+        {{"--help"}, "usage: zuvoctl ports [--json]\n"},
+        {{"-h"}, "usage: zuvoctl ports [--json]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

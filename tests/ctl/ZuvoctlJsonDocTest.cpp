@@ -62,6 +62,9 @@ bool hasType(const QJsonValue& value, const QString& type) {
     if (type == "string") {
         return value.isString();
     }
+    if (type == "string or null") {
+        return value.isString() || value.isNull();
+    }
     if (type == "boolean") {
         return value.isBool();
     }
@@ -160,7 +163,7 @@ protected:
 
 TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
     const QMap<QString, QList<DocumentedKey>> keys = documentedKeys();
-    EXPECT_EQ(keys.keys(), (QStringList{"diff", "sector-check", "status", "test-data"}));
+    EXPECT_EQ(keys.keys(), (QStringList{"diff", "ports", "sector-check", "status", "test-data"}));
     const QString file = writeFile(folder, "line2.ZDF", zuvo::test::kExampleParameterFile);
     ASSERT_EQ(zuvoctl({"status"}).exitCode, 0); // the controller announces its version
     for (const char* name : {"C", "de_DE.UTF-8", "sv_SE.UTF-8"}) {
@@ -171,6 +174,7 @@ TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
             QStringList arguments;
             int exitCode;
         } cases[] = {
+            {"ports", {"ports", "--json"}, 0},
             {"status", {"status", "--json"}, 0},
             {"diff", {"diff", file, "--json"}, 3},
             {"test-data", {"test-data", "--json"}, 0},
