@@ -82,7 +82,7 @@ CommissioningReport ReportExport::currentReport(const ReportFields& fields) cons
     report.captionText = caption_;
 
     const ParameterValues values = form_.editorModel().values();
-    report.parameters = reportParameterRows(values, systemDecimalSeparator());
+    report.parameters = parameterRows(values, systemDecimalSeparator());
     const int words = receivedWordCount(link.state.ExtraWordCount);
     report.words =
         reportWords(std::span(form_.Params.Slots).first(static_cast<std::size_t>(words)));

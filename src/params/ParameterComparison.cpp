@@ -91,15 +91,19 @@ std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
                                      const QJsonValue& data) {
         rows.push_back({group, label, value, key, data});
     };
+    // The labels and items are the pages' own; a flag is "Enabled" or "Disabled" everywhere.
+    const auto enabled = [](bool on) {
+        return on ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+    };
     add(QStringLiteral("stroke_mm"), QStringLiteral("Cylinder max Stroke"), mmText(v.strokeMm),
         static_cast<qint64>(v.strokeMm));
     add(QStringLiteral("turns"), QStringLiteral("Number of Turns for max Stroke"),
         QString::number(v.turns), static_cast<qint64>(v.turns));
     add(QStringLiteral("direction"), QStringLiteral("Direction"),
-        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter-clockwise"),
+        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter Clockwise"),
         v.clockwise ? QStringLiteral("clockwise") : QStringLiteral("counter_clockwise"));
-    add(QStringLiteral("external_reference"), QStringLiteral("External Reference"),
-        v.externalReference ? QStringLiteral("On") : QStringLiteral("Off"), v.externalReference);
+    add(QStringLiteral("external_reference"), QStringLiteral("Ext. Reference Function"),
+        enabled(v.externalReference), v.externalReference);
 
     group = QStringLiteral("Digital Output Configuration");
     add(QStringLiteral("hysteresis_mm"), QStringLiteral("Hysteresis"),
@@ -119,24 +123,24 @@ std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
     add(QStringLiteral("output_4_function"), QStringLiteral("Function of Output 4"),
         itemText(DigitalOutput4Items, v.digitalOutput4),
         itemData({"digital_output", "pwm_0_to_max", "pwm_max_to_0"}, v.digitalOutput4));
-    add(QStringLiteral("impulses_per_revolution"), QStringLiteral("Impulses per Revolution"),
+    add(QStringLiteral("impulses_per_revolution"),
+        QStringLiteral("Impulses per Revolution of Square Wave Signal at Outputs 5+6"),
         itemText(ImpulseItems, v.impulses),
         ImpulseItems.value(v.impulses).isEmpty() ? QJsonValue(v.impulses)
                                                  : QJsonValue(ImpulseItems[v.impulses].toInt()));
 
     group = QStringLiteral("Analog Output Configuration");
-    add(QStringLiteral("analog_function"), QStringLiteral("Analog Function"),
+    add(QStringLiteral("analog_function"), QStringLiteral("Function"),
         itemText(AnalogFunctionItems, v.analogFunction),
         itemData({"0_10v", "10_0v", "0_20ma", "20_0ma", "4_20ma", "20_4ma"}, v.analogFunction));
-    add(QStringLiteral("analog_min_mm"), QStringLiteral("Analog Range Start"),
-        mmText(v.analogMinMm), v.analogMinMm);
-    add(QStringLiteral("analog_max_mm"), QStringLiteral("Analog Range End"), mmText(v.analogMaxMm),
+    add(QStringLiteral("analog_min_mm"), QStringLiteral("Min. Position"), mmText(v.analogMinMm),
+        v.analogMinMm);
+    add(QStringLiteral("analog_max_mm"), QStringLiteral("Max. Position"), mmText(v.analogMaxMm),
         v.analogMaxMm);
 
     group = QStringLiteral("Thrust Overload");
     add(QStringLiteral("thrust_overload"), QStringLiteral("Thrust Overload Function"),
-        v.thrustOverload ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),
-        v.thrustOverload);
+        enabled(v.thrustOverload), v.thrustOverload);
     add(QStringLiteral("sensor_position"), QStringLiteral("Sensor Position"),
         v.sensorOnGearUnit ? QStringLiteral("end of gear unit")
                            : QStringLiteral("directly on motor axis"),
@@ -146,7 +150,7 @@ std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
     add(QStringLiteral("rush_in_delay_retract_s"),
         QStringLiteral("Motor Rush In Time Delay Retract"), delayText(v.rushInRetractTenths, sep),
         v.rushInRetractTenths / 10.0);
-    add(QStringLiteral("rush_in_delay_extend_s"), QStringLiteral("Motor Rush In Time Delay Extend"),
+    add(QStringLiteral("rush_in_delay_extend_s"), QStringLiteral("Motor Rush in Time Delay Extend"),
         delayText(v.rushInExtendTenths, sep), v.rushInExtendTenths / 10.0);
     return rows;
 }

@@ -19,17 +19,19 @@ namespace zuvo {
 
 struct ParameterRow {
     QString group; // the page: "Cylinder Settings"
-    QString label; // "Stroke"
+    QString label; // the page's own name: "Cylinder max Stroke"
     QString value; // "150 mm"
     // For scripts: a stable name with the unit in it ("stroke_mm") and the value as a JSON number,
     // boolean, name or list (null for a switch position that is not set or a text that is no
     // number).
-    QString key;
-    QJsonValue data;
+    QString key = {};
+    QJsonValue data = {};
     bool operator==(const ParameterRow&) const = default;
 };
 
-// Every parameter of the set in page order; numbers with `decimalSeparator`.
+// Every parameter of the set in page order, named as the pages name it, one format per kind of
+// value (lengths in mm, switch positions and hysteresis with two decimals, delays with one);
+// numbers with `decimalSeparator`. The comparison, zuvoctl and the report all show these rows.
 std::vector<ParameterRow> parameterRows(const ParameterValues& values, QChar decimalSeparator);
 
 struct ComparisonRow {
@@ -40,10 +42,10 @@ struct ComparisonRow {
     bool differs = false;
     // The ParameterRow's key and the three values as data: the controller's, the file's and the
     // file's as written.
-    QString key;
-    QJsonValue controllerData;
-    QJsonValue fileData;
-    QJsonValue writtenData;
+    QString key = {};
+    QJsonValue controllerData = {};
+    QJsonValue fileData = {};
+    QJsonValue writtenData = {};
     bool operator==(const ComparisonRow&) const = default;
 };
 
