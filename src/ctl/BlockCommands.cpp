@@ -58,10 +58,14 @@ int runRead(const CtlArguments& arguments) {
     backup.time = QDateTime::currentDateTime();
     IniFile ini = IniFile::replacing(target.path());
     if ((content && !writeZdf(ini, *content, locale)) || !writeBlockSection(ini, backup) ||
-        !ini.save() || !target.finish()) {
+        !ini.save()) {
         return fail(ExitUsage, QStringLiteral("cannot write %1: check the folder and its "
                                               "permissions")
-                                   .arg(target.shownName()));
+                                   .arg(QDir::toNativeSeparators(ini.path())));
+    }
+    if (!target.finish()) {
+        return fail(ExitUsage,
+                    QStringLiteral("cannot write the parameter file to standard output"));
     }
     if (!content) {
         QStringList unusable;

@@ -196,9 +196,12 @@ int runRecord(const CtlArguments& arguments) {
         target.ok() ? replaceFile(target.path(), recordingText(record, fileDecimalSeparator()))
                     : FileReplace{FileReplace::Outcome::NotCreated,
                                   QStringLiteral("no temporary file for standard output")};
-    if (!written.ok() || !target.finish()) {
+    if (!written.ok()) {
         return fail(ExitUsage, QStringLiteral("cannot write the recording %1: %2")
-                                   .arg(target.shownName(), written.error));
+                                   .arg(QDir::toNativeSeparators(target.path()), written.error));
+    }
+    if (!target.finish()) {
+        return fail(ExitUsage, QStringLiteral("cannot write the recording to standard output"));
     }
     const double durationS = static_cast<double>(record.timeMs(record.count() - 1)) / 1000.0;
     print(target.messages(),
