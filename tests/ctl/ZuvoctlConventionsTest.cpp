@@ -146,6 +146,16 @@ TEST_F(ZuvoctlTest, DashAsOutputWritesTheFileToStandardOutput) {
     EXPECT_GT(lines.size(), 5) << record.out.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList({"WEG*.txt"}).isEmpty());
 
+    // A full disk behind the redirection is no success.
+    QProcess full;
+    full.setProcessEnvironment(environment());
+    full.setStandardOutputFile("/dev/full");
+    full.start(QStringLiteral(ZUVOCTL), {"read", "-o", "-"});
+    ASSERT_TRUE(full.waitForFinished(10000));
+    EXPECT_EQ(full.exitCode(), 2);
+    EXPECT_EQ(full.readAllStandardError(),
+              "zuvoctl: cannot write the parameter file to standard output\n");
+
     const CtlRun report = zuvoctl({"report", "-o", "-"});
     ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
     EXPECT_TRUE(report.out.startsWith("%PDF-")) << report.out.left(20).toStdString();
