@@ -8,13 +8,18 @@
 
 #include <optional>
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class Link;
 
 class PollCycle {
 public:
-    explicit PollCycle(TForm1& form);
+    PollCycle(Ui::TForm1& ui, QWidget& window, Link& link);
 
     // The link for a command named `name`. While another exchange runs the command is refused:
     // nothing is returned and the status bar says what the controller is busy with.
@@ -37,7 +42,9 @@ private:
     void showConnection(Connection connection);
     void showClock();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
 };
 
 } // namespace zuvo
