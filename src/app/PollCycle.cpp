@@ -89,6 +89,19 @@ std::optional<Exchange> PollCycle::beginCommand(const QString& name, ExchangeKin
     return exchange;
 }
 
+std::optional<WriteCommand> PollCycle::beginWriteCommand(const QString& name, int resumeMs,
+                                                         ReadButton readButton) {
+    std::optional<Exchange> exchange = beginCommand(name, ExchangeKind::Writes);
+    if (!exchange) {
+        return std::nullopt;
+    }
+    exchange->resumeWith(resumeMs);
+    std::optional<WriteCommand> command(std::in_place, std::move(*exchange),
+                                        readButton == ReadButton::Greyed ? ui_.ReadParam : nullptr);
+    (*command)->quiet();
+    return command;
+}
+
 bool PollCycle::exchangeRunning() const {
     return link_.exchangeRunning();
 }

@@ -2,6 +2,7 @@
 // The window's side of the poll cycle: the tick runs in the link; this spoke draws what it
 // reports (the clock, the connection lamp, the status texts) and starts the window's commands.
 
+#include "app/WriteCommand.h"
 #include "session/Link.h"
 
 #include <QString>
@@ -26,6 +27,12 @@ public:
     std::optional<Exchange> beginCommand(const QString& name,
                                          ExchangeKind kind = ExchangeKind::Reads);
     bool exchangeRunning() const;
+    // Whether a write command greys "Read Parameter-Block" while it runs.
+    enum class ReadButton { Left, Greyed };
+    // A write command named `name`, refused like beginCommand: an outstanding poll reply is let
+    // in first, and polling resumes at `resumeMs` once it ends.
+    std::optional<WriteCommand> beginWriteCommand(const QString& name, int resumeMs,
+                                                  ReadButton readButton);
 
     // The status bar's message line.
     void showStatus(const QString& text);

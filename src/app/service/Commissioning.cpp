@@ -41,19 +41,17 @@ Commissioning::Commissioning(Ui::TForm1& ui, QWidget& window, Link& link, PollCy
 }
 
 void Commissioning::LMDButton1Click() {
-    std::optional<Exchange> exchange =
-        pollCycle_.beginCommand(QStringLiteral("Set Zero Position"), ExchangeKind::Writes);
-    if (!exchange) {
+    std::optional<WriteCommand> command = pollCycle_.beginWriteCommand(
+        QStringLiteral("Set Zero Position"), kZeroResumeMs, PollCycle::ReadButton::Left);
+    if (!command) {
         return;
     }
-    exchange->resumeWith(kZeroResumeMs);
-    exchange->quiet();
     // The compass holds the raw digit; the direction bit counts only while its button is shown.
     const double shown = std::clamp(ui_.Winkel->value(), 0.0, 1023.0);
     const bool counterClockwise = ui_.BT->isChecked() && !ui_.BT->isHidden();
     const auto word =
         zeroPositionWord(static_cast<std::uint32_t>(std::lround(shown)), counterClockwise);
-    exchange->send(writeWordFrame(kZeroWordIndex, word));
+    (*command)->send(writeWordFrame(kZeroWordIndex, word));
 }
 
 void Commissioning::Kali_4mAChange() {
@@ -65,15 +63,12 @@ void Commissioning::Kali_10VChange() {
 }
 
 void Commissioning::KalibrierungClick() {
-    std::optional<Exchange> exchange =
-        pollCycle_.beginCommand(QStringLiteral("Calibration"), ExchangeKind::Writes);
-    if (!exchange) {
+    std::optional<WriteCommand> command = pollCycle_.beginWriteCommand(
+        QStringLiteral("Calibration"), kCalibrationResumeMs, PollCycle::ReadButton::Greyed);
+    if (!command) {
         return;
     }
-    exchange->resumeWith(kCalibrationResumeMs);
     Ui::TForm1& ui = ui_;
-    ui.ReadParam->setEnabled(false);
-    exchange->quiet();
     // The block keeps the editor's values; none of it is sent here.
     mapping_.SetVars();
     const std::pair<std::uint8_t, int> points[] = {
@@ -82,7 +77,7 @@ void Commissioning::KalibrierungClick() {
     };
     for (const auto& [index, position] : points) {
         const auto value = static_cast<std::uint16_t>(std::clamp(position, 0, 0xFFFF));
-        const LinkResult written = exchange->sendAndWaitForAck(writeWordFrame(index, value));
+        const LinkResult written = (*command)->sendAndWaitForAck(writeWordFrame(index, value));
         if (written != LinkResult::Acknowledged) {
             // A window that is closing did not ask the controller; there is nothing to say then.
             if (written != LinkResult::Closing) {
@@ -91,7 +86,6 @@ void Commissioning::KalibrierungClick() {
             break;
         }
     }
-    ui.ReadParam->setEnabled(true);
 }
 
 void Commissioning::askRelayTest(int selector) {

@@ -102,23 +102,18 @@ void ModuleReplacement::SetPosiotn1Click() {
         messageBox_(noMemoryPositionMessage());
         return;
     }
-    std::optional<Exchange> exchange =
-        pollCycle_.beginCommand(QStringLiteral("Set Position"), ExchangeKind::Writes);
-    if (!exchange) {
+    std::optional<WriteCommand> command = pollCycle_.beginWriteCommand(
+        QStringLiteral("Set Position"), kResumeMs, PollCycle::ReadButton::Greyed);
+    if (!command) {
         return;
     }
-    exchange->resumeWith(kResumeMs);
-    Ui::TForm1& ui = ui_;
-    ui.ReadParam->setEnabled(false);
-    exchange->quiet();
     transfer_.setPanel1Color(tc::White);
-    const LinkResult written = exchange->sendAndWaitForAck(setPositionFrame(memory));
+    const LinkResult written = (*command)->sendAndWaitForAck(setPositionFrame(memory));
     // A window that is closing did not ask the controller; there is nothing to say then.
     if (written != LinkResult::Acknowledged && written != LinkResult::Closing) {
         pollCycle_.showNoResponse();
         transfer_.setPanel1Color(tc::Red);
     }
-    ui.ReadParam->setEnabled(true);
 }
 
 } // namespace zuvo
