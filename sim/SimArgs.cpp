@@ -52,7 +52,8 @@ const char* simHelpText() {
            "                      bootloader starting over (repeatable)\n"
            "  --restart-always N  firmware update: answer block N and every later block\n"
            "                      with 'C', a bootloader that never gets past it\n"
-           "  --sticky-bootloader the bootloader stays after a cancelled or failed update\n"
+           "  --sticky-bootloader\n"
+           "                      the bootloader stays after a cancelled or failed update\n"
            "                      until the line is closed\n"
            "  --hangup-after MS   close the line MS milliseconds after the start\n"
            "  -h, --help          show this text\n";

@@ -20,7 +20,9 @@ struct Options {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.setApplicationDescription(
             QStringLiteral("ZUVO Setup Tool: setup and commissioning of the ZUVO electric linear "
-                           "actuator over a USB-to-serial adapter."));
+                           "actuator over a USB-to-serial adapter.\n"
+                           "For scripts and production lines: zuvoctl (zuvoctl --help, "
+                           "man zuvoctl)."));
         parser.addOption(listPorts);
         parser.addPositionalArgument(
             QStringLiteral("/r | file"),
@@ -72,13 +74,22 @@ bool isCommandLineRequest(int argc, char** argv) {
     return isCommandLineRequest(arguments);
 }
 
-int runCommandLine(const QStringList& arguments) {
+bool refuseUnknownOptions(const QStringList& arguments) {
     Options options;
-    if (!options.parser.parse(arguments)) {
-        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n")
-                          .arg(QCoreApplication::applicationName(), options.parser.errorText()));
+    if (options.parser.parse(arguments)) {
+        return false;
+    }
+    print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n")
+                      .arg(QCoreApplication::applicationName(), options.parser.errorText()));
+    return true;
+}
+
+int runCommandLine(const QStringList& arguments) {
+    if (refuseUnknownOptions(arguments)) {
         return 1;
     }
+    Options options;
+    options.parser.parse(arguments);
     if (options.parser.isSet(options.help) || options.parser.isSet(QStringLiteral("help-all"))) {
         print(stdout, options.parser.helpText());
         return 0;

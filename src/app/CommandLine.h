@@ -15,6 +15,11 @@ void setApplicationIdentity();
 bool isCommandLineRequest(const QStringList& arguments);
 bool isCommandLineRequest(int argc, char** argv);
 
+// Once Qt has taken its own options out of the arguments: an option that is left and that the
+// program does not know is printed on standard error with a hint at --help; true then, and the
+// program ends with status 1 before any window or the guard runs.
+bool refuseUnknownOptions(const QStringList& arguments);
+
 // Carries out the options (a QCoreApplication must exist); the exit status.
 int runCommandLine(const QStringList& arguments);
 

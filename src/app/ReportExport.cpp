@@ -90,7 +90,7 @@ CommissioningReport ReportExport::currentReport(const ReportFields& fields) cons
     report.captionText = caption_;
 
     const ParameterValues values = model_.values();
-    report.parameters = reportParameterRows(values, systemDecimalSeparator());
+    report.parameters = parameterRows(values, systemDecimalSeparator());
     const int words = receivedWordCount(link.state.ExtraWordCount);
     report.words = reportWords(std::span(params_.Slots).first(static_cast<std::size_t>(words)));
     report.calibration = ReportCalibration{ui.Kali_4mA->value(), ui.Kali_10V->value()};

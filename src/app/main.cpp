@@ -1,5 +1,5 @@
 // zuvotool: the single-instance guard, then the two windows, then the event loop. The exit
-// status is 0 in every case.
+// status is 0 in every case but an unknown option (1).
 #include "app/CommandLine.h"
 #include "app/InstanceGuard.h"
 #include "app/WindowProgram.h"
@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
         return zuvo::runCommandLine(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
+    if (zuvo::refuseUnknownOptions(QCoreApplication::arguments())) {
+        return 1;
+    }
     try {
         return zuvo::runWindowProgram(app);
     } catch (const std::exception& error) {

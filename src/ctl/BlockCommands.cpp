@@ -123,7 +123,7 @@ int runReport(const CtlArguments& arguments) {
     }
     report.captionText = decodeWindows1252(session.caption());
     const ParameterValues values = blockValues(reply.words);
-    report.parameters = reportParameterRows(values, systemDecimalSeparator());
+    report.parameters = parameterRows(values, systemDecimalSeparator());
     report.words = reportWords(reply.words);
     report.calibration = ReportCalibration{reply.kali4mA, reply.kali10V};
     report.lastBackupFile = newestBackupName(defaultBackupFolder());

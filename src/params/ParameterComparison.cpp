@@ -65,12 +65,15 @@ std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
     const auto add = [&rows, &group](const QString& label, const QString& value) {
         rows.push_back({group, label, value});
     };
+    // The labels and items are the pages' own; a flag is "Enabled" or "Disabled" everywhere.
+    const auto enabled = [](bool on) {
+        return on ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+    };
     add(QStringLiteral("Cylinder max Stroke"), mmText(v.strokeMm));
     add(QStringLiteral("Number of Turns for max Stroke"), QString::number(v.turns));
     add(QStringLiteral("Direction"),
-        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter-clockwise"));
-    add(QStringLiteral("External Reference"),
-        v.externalReference ? QStringLiteral("On") : QStringLiteral("Off"));
+        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter Clockwise"));
+    add(QStringLiteral("Ext. Reference Function"), enabled(v.externalReference));
 
     group = QStringLiteral("Digital Output Configuration");
     add(QStringLiteral("Hysteresis"), decimalMmText(v.hysteresisMm, sep, false));
@@ -83,23 +86,23 @@ std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
             outputsText(v.segmentOutputs[static_cast<std::size_t>(c - 1)]));
     }
     add(QStringLiteral("Function of Output 4"), itemText(DigitalOutput4Items, v.digitalOutput4));
-    add(QStringLiteral("Impulses per Revolution"), itemText(ImpulseItems, v.impulses));
+    add(QStringLiteral("Impulses per Revolution of Square Wave Signal at Outputs 5+6"),
+        itemText(ImpulseItems, v.impulses));
 
     group = QStringLiteral("Analog Output Configuration");
-    add(QStringLiteral("Analog Function"), itemText(AnalogFunctionItems, v.analogFunction));
-    add(QStringLiteral("Analog Range Start"), mmText(v.analogMinMm));
-    add(QStringLiteral("Analog Range End"), mmText(v.analogMaxMm));
+    add(QStringLiteral("Function"), itemText(AnalogFunctionItems, v.analogFunction));
+    add(QStringLiteral("Min. Position"), mmText(v.analogMinMm));
+    add(QStringLiteral("Max. Position"), mmText(v.analogMaxMm));
 
     group = QStringLiteral("Thrust Overload");
-    add(QStringLiteral("Thrust Overload Function"),
-        v.thrustOverload ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+    add(QStringLiteral("Thrust Overload Function"), enabled(v.thrustOverload));
     add(QStringLiteral("Sensor Position"), v.sensorOnGearUnit
                                                ? QStringLiteral("end of gear unit")
                                                : QStringLiteral("directly on motor axis"));
     add(QStringLiteral("Thrust Limit RPM Value"),
         QString::number(v.thrustLimitRpm) + QStringLiteral(" RPM"));
     add(QStringLiteral("Motor Rush In Time Delay Retract"), delayText(v.rushInRetractTenths, sep));
-    add(QStringLiteral("Motor Rush In Time Delay Extend"), delayText(v.rushInExtendTenths, sep));
+    add(QStringLiteral("Motor Rush in Time Delay Extend"), delayText(v.rushInExtendTenths, sep));
     return rows;
 }
 

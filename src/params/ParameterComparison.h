@@ -18,12 +18,14 @@ namespace zuvo {
 
 struct ParameterRow {
     QString group; // the page: "Cylinder Settings"
-    QString label; // "Stroke"
+    QString label; // the page's own name: "Cylinder max Stroke"
     QString value; // "150 mm"
     bool operator==(const ParameterRow&) const = default;
 };
 
-// Every parameter of the set in page order; numbers with `decimalSeparator`.
+// Every parameter of the set in page order, named as the pages name it, one format per kind of
+// value (lengths in mm, switch positions and hysteresis with two decimals, delays with one);
+// numbers with `decimalSeparator`. The comparison, zuvoctl and the report all show these rows.
 std::vector<ParameterRow> parameterRows(const ParameterValues& values, QChar decimalSeparator);
 
 struct ComparisonRow {

@@ -5,6 +5,7 @@
 // as "not known" or as blank fields to fill in by hand, never left out silently.
 
 #include "device/SectorCheck.h"
+#include "params/ParameterComparison.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace zuvo {
-
-// One parameter as the editor pages show it: the page or group it belongs to, its label and its
-// value with the unit ("150 mm", "Enabled"). Rows of one group should be adjacent.
-struct ReportParameterRow {
-    QString group;
-    QString label;
-    QString value;
-};
 
 // One raw word of the parameter block: its index in the block and its value.
 struct ReportWord {
@@ -51,7 +44,8 @@ struct CommissioningReport {
     QString firmwareVersion;
     QString captionText; // the controller's caption text
 
-    std::vector<ReportParameterRow> parameters;
+    // As the comparison and zuvoctl show them (parameterRows); rows of one group adjacent.
+    std::vector<ParameterRow> parameters;
     std::vector<ReportWord> words;
     std::optional<ReportCalibration> calibration;
     std::optional<SectorCheck> sectorCheck; // when a check ran

@@ -1,7 +1,8 @@
 #pragma once
-// The report's values made from what the window and zuvoctl both have: the parameter values in
-// the user's units, the block's words and a position recording. One function per part, so that
-// the paper of the window and of zuvoctl reads the same for the same controller.
+// The report's values made from what the window and zuvoctl both have: the block's words, a
+// position recording and the newest backup (the parameters are parameterRows, as everywhere). One
+// function per part, so that the paper of the window and of zuvoctl reads the same for the same
+// controller.
 
 #include "params/ParameterValues.h"
 #include "params/UnitConversions.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace zuvo {
-
-// One row per value of the four editor pages, grouped by page, as the pages show them with
-// `decimalSeparator`.
-std::vector<ReportParameterRow> reportParameterRows(const ParameterValues& values,
-                                                    QChar decimalSeparator);
 
 // Word i of the block as row i.
 std::vector<ReportWord> reportWords(std::span<const std::uint16_t> words);

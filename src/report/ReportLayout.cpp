@@ -89,7 +89,7 @@ void parameters(PageFlow& flow, const CommissioningReport& r) {
     RuledTable table(flow, {{QStringLiteral("Parameter"), 1.3}, {QStringLiteral("Value"), 1}});
     QString group;
     bool first = true;
-    for (const ReportParameterRow& row : r.parameters) {
+    for (const ParameterRow& row : r.parameters) {
         if (first || row.group != group) {
             group = row.group;
             if (!group.trimmed().isEmpty()) {

@@ -115,7 +115,7 @@ TEST_F(ZuvoctlTest, ANewDirectionComparesEqualOnceTheZeroPositionIsSetWithIt) {
     const CtlRun before = zuvoctl({"diff", path});
     EXPECT_EQ(before.exitCode, 3);
     EXPECT_TRUE(
-        before.out.contains(QRegularExpression("\\* Direction +Clockwise +Counter-clockwise")))
+        before.out.contains(QRegularExpression("\\* Direction +Clockwise +Counter Clockwise")))
         << before.out.toStdString();
 
     EXPECT_EQ(zuvoctl({"zero", "--direction", "up"}).exitCode, 2);

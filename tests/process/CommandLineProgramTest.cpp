@@ -1,8 +1,10 @@
 // The command line as a user runs it, without a display: --help and --version print and exit,
-// --list-ports prints the port map and names the settings it had to ignore.
+// --list-ports prints the port map and names the settings it had to ignore, an unknown option
+// ends the program.
 
 #include "common/ScratchFile.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -48,7 +50,8 @@ TEST_F(CommandLineProgram, HelpAndVersionPrintAndExit) {
 
     const Run help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    for (const char* part : {"Usage: ", "[/r | file]", "--list-ports", "--version", "/r"}) {
+    for (const char* part :
+         {"Usage: ", "[/r | file]", "--list-ports", "--version", "/r", "zuvoctl"}) {
         EXPECT_TRUE(help.out.contains(part)) << part << "\n" << help.out.toStdString();
     }
 
@@ -56,6 +59,32 @@ TEST_F(CommandLineProgram, HelpAndVersionPrintAndExit) {
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_TRUE(wrong.err.contains("bogus")) << wrong.err.toStdString();
     EXPECT_TRUE(wrong.out.isEmpty());
+}
+
+// Qt takes its own options first; whatever option is left and unknown ends the program before
+// the guard or a window, so a mistyped option never starts a session.
+TEST_F(CommandLineProgram, AnUnknownOptionEndsTheProgramWithStatusOne) {
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ZUVO_PORTS", "1=/dev/null");
+    const struct {
+        QStringList arguments;
+        const char* named;
+    } cases[] = {
+        {{"--bogus"}, "'bogus'"},
+        {{"-platform", "offscreen", "--bogus"}, "'bogus'"},
+        {{"/r", "--bogus=1"}, "'bogus'"},
+        {{"-settings.ZDF"}, "'settings.ZDF'"},
+    };
+    for (const auto& c : cases) {
+        const Run run = this->run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Unknown option %1").arg(c.named)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Try 'zuvotool --help'.")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        // The guard never ran: no marker of a running copy was made.
+        EXPECT_FALSE(QDir(dir.filePath("run")).exists()) << c.arguments.join(' ').toStdString();
+    }
 }
 
 TEST_F(CommandLineProgram, ListPortsPrintsTheMapAndNamesBadSettings) {

@@ -38,7 +38,7 @@ TEST(ReportPdfContent, ShowsEveryValueOfTheReport) {
         EXPECT_TRUE(onOneLine(text, QString::fromUtf8(label), QString::fromUtf8(value)))
             << label << " / " << value;
     }
-    for (const ReportParameterRow& row : report.parameters) {
+    for (const ParameterRow& row : report.parameters) {
         EXPECT_TRUE(onOneLine(text, row.label, row.value)) << row.label.toStdString();
         EXPECT_TRUE(text.contains(row.group)) << row.group.toStdString();
     }

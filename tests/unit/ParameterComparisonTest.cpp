@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zuvo;
@@ -71,7 +72,7 @@ TEST(ParameterComparison, MarksExactlyTheRowsThatDiffer) {
              v.thrustOverload = !v.thrustOverload;
              v.rushInExtendTenths = 25;
          },
-         {"Analog Function", "Thrust Overload Function", "Motor Rush In Time Delay Extend"}},
+         {"Function", "Thrust Overload Function", "Motor Rush in Time Delay Extend"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,12 +125,53 @@ TEST(ParameterComparison, RowsShowTheUsersUnits) {
     EXPECT_EQ(value("Segment 2: outputs on"), "1, 3");
     EXPECT_EQ(value("Segment 1: outputs on"), "none");
     EXPECT_EQ(value("Function of Output 4"), "Digital Output");
-    EXPECT_EQ(value("Analog Function"), "0..10V");
+    EXPECT_EQ(value("Function"), "0..10V");
     EXPECT_EQ(value("Motor Rush In Time Delay Retract"), "1,5 s");
     EXPECT_TRUE(value("Switch Position 1").endsWith(" mm"));
     EXPECT_TRUE(value("Switch Position 1").contains(',')) << "the desktop's decimal separator";
     EXPECT_EQ(rows.front().group, "Cylinder Settings");
     EXPECT_EQ(rows.back().group, "Thrust Overload");
+}
+
+// The comparison, zuvoctl and the report all print these rows: the pages' names, and one format
+// for each kind of value whatever the file wrote.
+TEST(ParameterComparison, RowsUseThePagesNamesAndOneFormatPerKind) {
+    ParameterValues v = blockValues(controllerWords());
+    v.switchPositionsMm[0] = "12.3";
+    v.switchPositionsMm[1] = "7";
+    v.hysteresisMm = "0.5";
+    v.analogMinMm = 10;
+    v.analogMaxMm = 1200;
+    v.externalReference = true;
+    v.thrustOverload = false;
+    v.clockwise = false;
+    const std::vector<ParameterRow> rows = parameterRows(v, '.');
+    const struct {
+        const char* group;
+        const char* label;
+        const char* value;
+    } expected[] = {
+        {"Cylinder Settings", "Direction", "Counter Clockwise"},
+        {"Cylinder Settings", "Ext. Reference Function", "Enabled"},
+        {"Digital Output Configuration", "Switch Position 1", "12.30 mm"},
+        {"Digital Output Configuration", "Switch Position 2", "7.00 mm"},
+        {"Digital Output Configuration", "Hysteresis", "0.50 mm"},
+        {"Analog Output Configuration", "Min. Position", "10 mm"},
+        {"Analog Output Configuration", "Max. Position", "1200 mm"},
+        {"Thrust Overload", "Thrust Overload Function", "Disabled"},
+        {"Thrust Overload", "Thrust Limit RPM Value", nullptr},
+    };
+    for (const auto& e : expected) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&e](const ParameterRow& r) {
+            return r.group == e.group && r.label == e.label;
+        });
+        ASSERT_NE(row, rows.end()) << e.label;
+        if (e.value != nullptr) {
+            EXPECT_EQ(row->value, e.value) << e.label;
+        } else {
+            EXPECT_TRUE(row->value.endsWith(" RPM")) << row->value.toStdString();
+        }
+    }
 }
 
 TEST(ParameterComparison, TextAndJsonCarryTheSameRows) {
