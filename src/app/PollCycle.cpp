@@ -2,11 +2,11 @@
 
 #include "app/PortTroubleLine.h"
 #include "app/TForm1.h"
+#include "app/TimeOfDay.h"
 #include "device/ConnectionLamp.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
 
-#include <QLocale>
 #include <QTime>
 
 namespace zuvo {
@@ -17,13 +17,6 @@ const QString UsbDisconnected = QStringLiteral("USB disconnected");
 const QString UsbConnected = QStringLiteral("USB connected");
 const QString LineErrors =
     QStringLiteral(" Communication errors. Check comport, cable and connector ");
-
-// The locale's long time format without its time-zone part: the clock label shows seconds.
-QString timeOfDayFormat() {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
 
 } // namespace
 
@@ -36,8 +29,7 @@ PollCycle::PollCycle(TForm1& form) : form_(form) {
 }
 
 void PollCycle::showClock() {
-    static const QString clockFormat = timeOfDayFormat();
-    form_.ui->Label15->setText(QLocale().toString(QTime::currentTime(), clockFormat));
+    form_.ui->Label15->setText(timeOfDayText(QTime::currentTime()));
 }
 
 void PollCycle::showConnection(Connection connection) {

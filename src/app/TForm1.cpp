@@ -7,6 +7,7 @@
 #include "app/live/LiveDisplay.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/live/SectorAnalysis.h"
+#include "app/live/SilenceDisplay.h"
 #include "app/pages/AnalogThrustPage.h"
 #include "app/pages/BackupCommands.h"
 #include "app/pages/DigitalOutputPage.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(QWidget* parent)
 // The display and the features that others call into come first, the commands after them.
 void TForm1::createSpokes() {
     liveDisplay_ = std::make_unique<LiveDisplay>(*this);
+    silenceDisplay_ = std::make_unique<SilenceDisplay>(*ui, link_);
     sectorAnalysis_ = std::make_unique<SectorAnalysis>(*this);
     positionRecording_ = std::make_unique<PositionRecording>(*this);
     editorMapping_ = std::make_unique<EditorMapping>(*this, editorModel_);

@@ -43,6 +43,7 @@ class PositionRecording;
 class FirmwareUpdate;
 class ReportExport;
 class BusyLock;
+class SilenceDisplay;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     std::unique_ptr<ReportExport> reportExport_;
     std::unique_ptr<BusyLock> busyLock_;
+    std::unique_ptr<SilenceDisplay> silenceDisplay_;
 };
 
 } // namespace zuvo
