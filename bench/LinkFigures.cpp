@@ -63,7 +63,7 @@ public:
         for (int n = 2; n <= 8; ++n) {
             PortMap::global().setOverride(n, folder_.filePath(QStringLiteral("none-%1").arg(n)));
         }
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         form.show();
     }
     ~BenchWindow() {

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPushButton>
 
 #include <chrono>
 #include <cstdio>
@@ -90,7 +91,7 @@ double sendMs(TForm1& form, sim::Simulator& sim) {
     waitUntil([&form] { return !form.link().snapshot().state.ReplyPending; }, QDeadlineTimer(5000));
     sim.clearLog();
     const auto start = Clock::now();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     const double ms = msSince(start);
     std::size_t writes = 0;
     for (const std::string& r : sim.requests()) {
@@ -111,7 +112,7 @@ void ownTimePerWord() {
     double total = 0;
     {
         TForm1 form;
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         // The pages keep their start values: the block is not read.
         form.link().stopAskingForBlock();
         for (int i = 0; i < Rounds; ++i) {
@@ -128,7 +129,7 @@ void pacedSend() {
     options.pace = true;
     test::SimulatedLink link(options);
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     form.link().stopAskingForBlock();
     constexpr int PacedRounds = 5;
     double total = 0;

@@ -9,6 +9,7 @@
 #include "session/EventWait.h"
 #include "tests/gui/SimulatedLink.h"
 
+#include <QAction>
 #include <QFile>
 
 #include <chrono>
@@ -43,14 +44,14 @@ bool runUpdate(test::SimulatedLink& link, double& ms) {
 
     QStringList messages;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     FirmwareUpdate::Hooks hooks;
     hooks.confirm = [](const QString&) { return true; };
     hooks.chooseFile = [&] { return path; };
     hooks.message = [&](const QString& text) { messages << text; };
-    form.firmwareUpdate().setHooks(hooks);
+    form.parts().firmwareUpdate.setHooks(hooks);
     const auto start = Clock::now();
-    form.firmwareUpdate().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ms = msSince(start);
     const auto received = link.sim.receivedImage();
     const bool whole = isBenchImage(received);
@@ -94,7 +95,7 @@ void recordingSample() {
     form.show();
     handlePendingEvents();
     form.serviceMode().setOn(true);
-    PositionRecording& recording = form.positionRecording();
+    PositionRecording& recording = form.parts().positionRecording;
     recording.enter();
     recording.Button6Click();
     handlePendingEvents();

@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     zuvo::PortMap::global().setOverride(1, QString::fromStdString(sim.slavePath()));
 
     zuvo::TForm1 form;
-    zuvo::TForm2 form2(&form);
-    form.appStartup().setForm2(&form2);
-    form.appStartup().FormCreate({QStringLiteral("zuvotool")});
+    zuvo::TForm2 form2(form.comPortDialogHost(), &form);
+    form.parts().appStartup.setForm2(&form2);
+    form.parts().appStartup.FormCreate({QStringLiteral("zuvotool")});
     form.show();
     const bool live = zuvo::waitUntil(
         [&form] {

@@ -3,6 +3,8 @@
 #
 # cmake -DPROGRAM=path -DTEMPLATE=page.1.in -DOUTPUT=page.1 -DPROJECT_VERSION=v
 #       -DZUVO_RELEASE_DATE=d -P help-options.cmake
+# A sanitizer build's leak report at exit is no concern of a help text.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --help failed (${status})")

@@ -3,10 +3,10 @@
 #include "app/InstanceGuard.h"
 #include "app/PollCycle.h"
 #include "app/PortTroubleLine.h"
-#include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/pages/ParameterFiles.h"
 #include "session/EventWait.h"
+#include "session/Link.h"
 #include "session/Settings.h"
 #include "ui_TForm1.h"
 #include "ui_TForm2.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <exception>
 #include <optional>
@@ -40,11 +41,14 @@ void showMessageBox(const QString& title, const QString& text) {
 
 } // namespace
 
-AppStartup::AppStartup(TForm1& form) : form_(form), showMessage_(showMessageBox) {
-    QObject::connect(&form_.link(), &Link::exchangeEnded, &form_, [this] {
+AppStartup::AppStartup(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                       ParameterFiles& files)
+    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), files_(files),
+      showMessage_(showMessageBox) {
+    QObject::connect(&link_, &Link::exchangeEnded, &window_, [this] {
         if (closeWanted_) {
             // After the handler that ran the exchange has shown what it has to say.
-            QTimer::singleShot(0, &form_, [this] { closeWhenFree(); });
+            QTimer::singleShot(0, &window_, [this] { closeWhenFree(); });
         }
     });
 }
@@ -53,7 +57,7 @@ void AppStartup::FormCreate(const QStringList& arguments) {
     // The link and the displays start with their start values; the window hid the Test-Values
     // tab and took the logo's first double-click time when it was made.
 
-    Link& link = form_.link();
+    Link& link = link_;
     comDigit_ = readComDigit().toLatin1();
     choosePort();
 
@@ -65,10 +69,10 @@ void AppStartup::FormCreate(const QStringList& arguments) {
                       Link::kWorkingBaud);
     if (!opening.opened) {
         // The poll cycle keeps trying to open it.
-        form_.ui->StatusBar1->showMessage(PortNotAvailable);
-        form_.pollCycle().showLampCaption();
+        ui_.StatusBar1->showMessage(PortNotAvailable);
+        pollCycle_.showLampCaption();
         if (opening.error) {
-            PortTroubleLine::of(*form_.ui->StatusBar1)
+            PortTroubleLine::of(*ui_.StatusBar1)
                 .explain(link.snapshot().portNumber, *opening.error);
         }
     }
@@ -78,12 +82,12 @@ void AppStartup::FormCreate(const QStringList& arguments) {
 
     const QString file = parameterFileArgument(arguments);
     if (!file.isEmpty()) {
-        form_.parameterFiles().loadAtStart(file);
+        files_.loadAtStart(file);
     }
 }
 
 void AppStartup::choosePort() {
-    Link& link = form_.link();
+    Link& link = link_;
     // Port 0 makes the component ask the user for a port. The first try opens at the probe's
     // rate too, so that the port counts as available only if it takes it.
     if (const std::optional<int> stored = portNumberOfDigit(QChar::fromLatin1(comDigit_));
@@ -115,7 +119,7 @@ void AppStartup::FormShow() {
 }
 
 bool AppStartup::FormCloseQuery() {
-    Link& link = form_.link();
+    Link& link = link_;
     // Closing the port under an exchange would break it part-way (under a write, leave the
     // controller half-written and the user told that the port was lost): it ends at its next
     // step first.
@@ -128,7 +132,7 @@ bool AppStartup::FormCloseQuery() {
 }
 
 void AppStartup::closeWhenFree() {
-    if (!closeWanted_ || form_.link().exchangeRunning()) {
+    if (!closeWanted_ || link_.exchangeRunning()) {
         return;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -136,19 +140,19 @@ void AppStartup::closeWhenFree() {
         const auto once =
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection);
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            QObject::connect(dialog, &QDialog::finished, &form_, retry, once);
+            QObject::connect(dialog, &QDialog::finished, &window_, retry, once);
         } else {
-            QObject::connect(modal, &QObject::destroyed, &form_, retry, once);
+            QObject::connect(modal, &QObject::destroyed, &window_, retry, once);
         }
         return;
     }
     closeWanted_ = false;
-    form_.close();
+    window_.close();
 }
 
 void AppStartup::FormDestroy() {
     // Polling stops for good; a status reply still on its way ends the grace early.
-    form_.link().shutDown(kShutdownGraceMs);
+    link_.shutDown(kShutdownGraceMs);
 }
 
 void AppStartup::setForm2(TForm2* form2) {

@@ -6,13 +6,20 @@
 
 #include <functional>
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 class TForm2;
 }
 
 namespace zuvo {
 
-class TForm1;
+class Link;
+class ParameterFiles;
+class PollCycle;
 
 class AppStartup {
 public:
@@ -22,7 +29,8 @@ public:
     // A modal message with an OK button: title, text.
     using MessageFn = std::function<void(const QString&, const QString&)>;
 
-    explicit AppStartup(TForm1& form);
+    AppStartup(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+               ParameterFiles& files);
 
     // Chooses and opens the port, sets the start values, arms the poll timer, and loads a
     // parameter file named as the first argument.
@@ -50,7 +58,11 @@ private:
     // The first argument unless it is "/r", as an absolute path.
     static QString parameterFileArgument(const QStringList& arguments);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
+    PollCycle& pollCycle_;
+    ParameterFiles& files_;
     TForm2* form2_ = nullptr;
     MessageFn showMessage_;
     char comDigit_ = '1';

@@ -1,6 +1,5 @@
 #include "app/BusyLock.h"
 
-#include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
@@ -33,8 +32,7 @@ bool isMnemonicOf(const QAction* action, int key) {
 BusyLock::BusyLock(const Link& link, std::function<void()> refuse, QObject* parent)
     : QObject(parent), link_(link), refuse_(std::move(refuse)) {}
 
-void BusyLock::lockActionsOf(TForm1& form) {
-    Ui::TForm1& ui = *form.ui;
+void BusyLock::lockActionsOf(Ui::TForm1& ui) {
     // The block buttons, the commissioning and relay buttons, the update's start.
     const std::initializer_list<QAbstractButton*> buttons = {
         ui.ReadParam, ui.SaveParam, ui.LMDButton1, ui.Kalibrierung,

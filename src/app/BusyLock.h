@@ -14,10 +14,13 @@ class QAbstractButton;
 class QAction;
 class QEvent;
 
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
 class Link;
-class TForm1;
 class TForm2;
 
 class BusyLock : public QObject {
@@ -26,7 +29,7 @@ public:
     BusyLock(const Link& link, std::function<void()> refuse, QObject* parent = nullptr);
 
     // The main window's actions.
-    void lockActionsOf(TForm1& form);
+    void lockActionsOf(Ui::TForm1& ui);
     // The COM-port dialog's OK and Tie.
     void lockActionsOf(TForm2& dialog);
 

@@ -1,13 +1,14 @@
 #include "app/PollCycle.h"
 
 #include "app/PortTroubleLine.h"
-#include "app/TForm1.h"
 #include "app/TimeOfDay.h"
 #include "device/ConnectionLamp.h"
+#include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
 
 #include <QTime>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -20,20 +21,20 @@ const QString LineErrors =
 
 } // namespace
 
-PollCycle::PollCycle(TForm1& form) : form_(form) {
-    Link& link = form_.link();
-    QObject::connect(&link, &Link::ticked, &form_, [this] { showClock(); });
-    QObject::connect(&link, &Link::connectionChanged, &form_,
+PollCycle::PollCycle(Ui::TForm1& ui, QWidget& window, Link& link)
+    : ui_(ui), window_(window), link_(link) {
+    QObject::connect(&link, &Link::ticked, &window_, [this] { showClock(); });
+    QObject::connect(&link, &Link::connectionChanged, &window_,
                      [this](Connection connection) { showConnection(connection); });
-    QObject::connect(&link, &Link::lineErrors, &form_, [this] { showStatus(LineErrors); });
+    QObject::connect(&link, &Link::lineErrors, &window_, [this] { showStatus(LineErrors); });
 }
 
 void PollCycle::showClock() {
-    form_.ui->Label15->setText(timeOfDayText(QTime::currentTime()));
+    ui_.Label15->setText(timeOfDayText(QTime::currentTime()));
 }
 
 void PollCycle::showConnection(Connection connection) {
-    LedIndicator& lamp = *form_.ui->AbLED1;
+    LedIndicator& lamp = *ui_.AbLED1;
     switch (connection) {
     case Connection::Answering:
     case Connection::Silent:
@@ -61,31 +62,44 @@ void PollCycle::showConnection(Connection connection) {
 }
 
 void PollCycle::showLampCaption() {
-    const LinkSnapshot link = form_.link().snapshot();
-    form_.ui->AbLED1->setCaption(connectionLampCaption(link.portNumber, link.portOpen));
+    const LinkSnapshot link = link_.snapshot();
+    ui_.AbLED1->setCaption(connectionLampCaption(link.portNumber, link.portOpen));
 }
 
 void PollCycle::explainReopenFailure() {
-    const Link& link = form_.link();
+    const Link& link = link_;
     if (const std::optional<ESerialError>& failure = link.lastReopenError()) {
-        PortTroubleLine::of(*form_.ui->StatusBar1).explain(link.snapshot().portNumber, *failure);
+        PortTroubleLine::of(*ui_.StatusBar1).explain(link.snapshot().portNumber, *failure);
     }
 }
 
 std::optional<Exchange> PollCycle::beginCommand(const QString& name, ExchangeKind kind) {
-    std::optional<Exchange> exchange = form_.link().begin(name, kind);
+    std::optional<Exchange> exchange = link_.begin(name, kind);
     if (!exchange) {
         showBusy();
     }
     return exchange;
 }
 
+std::optional<WriteCommand> PollCycle::beginWriteCommand(const QString& name, int resumeMs,
+                                                         ReadButton readButton) {
+    std::optional<Exchange> exchange = beginCommand(name, ExchangeKind::Writes);
+    if (!exchange) {
+        return std::nullopt;
+    }
+    exchange->resumeWith(resumeMs);
+    std::optional<WriteCommand> command(std::in_place, std::move(*exchange),
+                                        readButton == ReadButton::Greyed ? ui_.ReadParam : nullptr);
+    (*command)->quiet();
+    return command;
+}
+
 bool PollCycle::exchangeRunning() const {
-    return form_.link().exchangeRunning();
+    return link_.exchangeRunning();
 }
 
 void PollCycle::showStatus(const QString& text) {
-    form_.ui->StatusBar1->showMessage(text);
+    ui_.StatusBar1->showMessage(text);
 }
 
 void PollCycle::showNoResponse() {
@@ -93,8 +107,7 @@ void PollCycle::showNoResponse() {
 }
 
 void PollCycle::showBusy() {
-    showStatus(
-        QStringLiteral(" Controller busy: %1 is running ").arg(form_.link().runningExchange()));
+    showStatus(QStringLiteral(" Controller busy: %1 is running ").arg(link_.runningExchange()));
 }
 
 } // namespace zuvo

@@ -2,25 +2,37 @@
 // The window's side of the poll cycle: the tick runs in the link; this spoke draws what it
 // reports (the clock, the connection lamp, the status texts) and starts the window's commands.
 
+#include "app/WriteCommand.h"
 #include "session/Link.h"
 
 #include <QString>
 
 #include <optional>
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class Link;
 
 class PollCycle {
 public:
-    explicit PollCycle(TForm1& form);
+    PollCycle(Ui::TForm1& ui, QWidget& window, Link& link);
 
     // The link for a command named `name`. While another exchange runs the command is refused:
     // nothing is returned and the status bar says what the controller is busy with.
     std::optional<Exchange> beginCommand(const QString& name,
                                          ExchangeKind kind = ExchangeKind::Reads);
     bool exchangeRunning() const;
+    // Whether a write command greys "Read Parameter-Block" while it runs.
+    enum class ReadButton { Left, Greyed };
+    // A write command named `name`, refused like beginCommand: an outstanding poll reply is let
+    // in first, and polling resumes at `resumeMs` once it ends.
+    std::optional<WriteCommand> beginWriteCommand(const QString& name, int resumeMs,
+                                                  ReadButton readButton);
 
     // The status bar's message line.
     void showStatus(const QString& text);
@@ -37,7 +49,9 @@ private:
     void showConnection(Connection connection);
     void showClock();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
 };
 
 } // namespace zuvo

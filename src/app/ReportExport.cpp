@@ -1,9 +1,10 @@
 #include "app/ReportExport.h"
 
-#include "app/TForm1.h"
 #include "app/service/PositionRecording.h"
+#include "device/DisplayState.h"
 #include "device/Windows1252.h"
 #include "params/BackupStore.h"
+#include "params/EditorModel.h"
 #include "params/EditorText.h"
 #include "params/ParameterBlock.h"
 #include "params/ParameterValues.h"
@@ -11,6 +12,7 @@
 #include "report/ReportPdf.h"
 #include "serial/AdapterName.h"
 #include "serial/PortMap.h"
+#include "session/Link.h"
 #include "ui_TForm1.h"
 
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -57,37 +60,41 @@ std::optional<ReportFields> askReportFields(QWidget* parent, const ReportFields&
                         technician->text().trimmed()};
 }
 
-ReportExport::ReportExport(TForm1& form) : form_(form) {
-    askFields = [this](const ReportFields& last) { return askReportFields(&form_, last); };
-    action_ = form_.ui->Values1->addAction(QStringLiteral("Commissioning Report..."));
+ReportExport::ReportExport(Ui::TForm1& ui, QWidget& window, Link& link, const EditorModel& model,
+                           const DisplayState& display, const ParameterBlock& params,
+                           const PositionRecording& recording, UserPrompts& prompts)
+    : ui_(ui), prompts_(prompts), window_(window), link_(link), model_(model), display_(display),
+      params_(params), recording_(recording) {
+    askFields = [this](const ReportFields& last) { return askReportFields(&window_, last); };
+    action_ = ui_.Values1->addAction(QStringLiteral("Commissioning Report..."));
     action_->setObjectName(QStringLiteral("CommissioningReport1"));
-    QObject::connect(action_, &QAction::triggered, &form_, [this] { CommissioningReportClick(); });
+    QObject::connect(action_, &QAction::triggered, &window_,
+                     [this] { CommissioningReportClick(); });
     // The window title shows the caption, but also the program's own name before one came.
-    QObject::connect(&form_.link(), &Link::captionReceived, &form_,
+    QObject::connect(&link_, &Link::captionReceived, &window_,
                      [this](const std::string& caption) { caption_ = decodeWindows1252(caption); });
 }
 
 CommissioningReport ReportExport::currentReport(const ReportFields& fields) const {
     CommissioningReport report;
     report.createdAt = QDateTime::currentDateTime();
-    const LinkSnapshot link = form_.link().snapshot();
+    const LinkSnapshot link = link_.snapshot();
     const int number = link.portNumber;
     report.portName = QStringLiteral("COM%1").arg(number);
     report.devicePath = PortMap::global().devicePath(number);
     report.adapterName = adapterName(report.devicePath);
-    const Ui::TForm1& ui = *form_.ui;
+    const Ui::TForm1& ui = ui_;
     if (!ui.VersionA->isHidden()) {
         report.firmwareVersion = ui.VersionA->text().trimmed();
     }
     report.captionText = caption_;
 
-    const ParameterValues values = form_.editorModel().values();
+    const ParameterValues values = model_.values();
     report.parameters = parameterRows(values, systemDecimalSeparator());
     const int words = receivedWordCount(link.state.ExtraWordCount);
-    report.words =
-        reportWords(std::span(form_.Params.Slots).first(static_cast<std::size_t>(words)));
+    report.words = reportWords(std::span(params_.Slots).first(static_cast<std::size_t>(words)));
     report.calibration = ReportCalibration{ui.Kali_4mA->value(), ui.Kali_10V->value()};
-    const DisplayState& display = form_.displayState();
+    const DisplayState& display = display_;
     SectorCheck check = checkSectors(display.Reed1Edges, display.Reed2Edges);
     if (check.complete) {
         report.sectorCheck = std::move(check);
@@ -97,7 +104,7 @@ CommissioningReport ReportExport::currentReport(const ReportFields& fields) cons
     report.cylinderSerial = fields.cylinderSerial;
     report.technician = fields.technician;
     if (const std::optional<Geometry> geometry = valuesGeometry(values)) {
-        report.recording = reportSamples(form_.positionRecording().lastRecording(), *geometry);
+        report.recording = reportSamples(recording_.lastRecording(), *geometry);
     }
     return report;
 }
@@ -108,7 +115,7 @@ void ReportExport::CommissioningReportClick() {
         return;
     }
     last_ = *fields;
-    QFileDialog dialog(&form_, QStringLiteral("Save Commissioning Report"));
+    QFileDialog dialog(&window_, QStringLiteral("Save Commissioning Report"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -117,17 +124,18 @@ void ReportExport::CommissioningReportClick() {
         fields->cylinderSerial.isEmpty() ? QStringLiteral("cylinder") : fields->cylinderSerial;
     serial.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
     dialog.selectFile(QStringLiteral("Commissioning-%1.pdf").arg(serial));
-    const QString path = prompts.chooseFile(dialog);
+    const QString path = prompts_.chooseFile(dialog);
     if (path.isEmpty()) {
         return;
     }
     const ReportWriteResult written = writeReportPdf(currentReport(*fields), path);
     if (!written.ok) {
-        prompts.message(QStringLiteral("The commissioning report was not saved: ") + written.error);
+        prompts_.message(QStringLiteral("The commissioning report was not saved: ") +
+                         written.error);
         return;
     }
-    form_.ui->StatusBar1->showMessage(QStringLiteral("Commissioning report saved: ") +
-                                      QDir::toNativeSeparators(path));
+    ui_.StatusBar1->showMessage(QStringLiteral("Commissioning report saved: ") +
+                                QDir::toNativeSeparators(path));
 }
 
 } // namespace zuvo

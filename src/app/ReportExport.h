@@ -13,10 +13,18 @@
 #include <optional>
 
 class QAction;
+class QWidget;
+namespace Ui {
+class TForm1;
+}
 
 namespace zuvo {
 
-class TForm1;
+struct DisplayState;
+class EditorModel;
+class Link;
+struct ParameterBlock;
+class PositionRecording;
 
 // What the technician fills in for the report.
 struct ReportFields {
@@ -27,7 +35,9 @@ struct ReportFields {
 
 class ReportExport {
 public:
-    explicit ReportExport(TForm1& form);
+    ReportExport(Ui::TForm1& ui, QWidget& window, Link& link, const EditorModel& model,
+                 const DisplayState& display, const ParameterBlock& params,
+                 const PositionRecording& recording, UserPrompts& prompts);
 
     // The menu item.
     void CommissioningReportClick();
@@ -37,13 +47,18 @@ public:
 
     // The small dialog; nothing when cancelled. Tests replace it.
     std::function<std::optional<ReportFields>(const ReportFields& last)> askFields;
-    // The file name chosen, empty when cancelled; and the messages.
-    UserPrompts prompts;
 
     QAction* action() const { return action_; }
 
 private:
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    UserPrompts& prompts_;
+    QWidget& window_;
+    Link& link_;
+    const EditorModel& model_;
+    const DisplayState& display_;
+    const ParameterBlock& params_;
+    const PositionRecording& recording_;
     QAction* action_ = nullptr;
     ReportFields last_; // offered again for the next cylinder
     QString caption_;   // the controller's caption text; empty until it sent one

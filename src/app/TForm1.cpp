@@ -4,6 +4,7 @@
 #include "app/PollCycle.h"
 #include "app/ReportExport.h"
 #include "app/TComSelectForm.h"
+#include "app/TForm2.h"
 #include "app/live/LiveDisplay.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/live/SectorAnalysis.h"
@@ -97,25 +98,56 @@ TForm1::TForm1(QWidget* parent)
 
 // The display and the features that others call into come first, the commands after them.
 void TForm1::createSpokes() {
-    liveDisplay_ = std::make_unique<LiveDisplay>(*this);
-    silenceDisplay_ = std::make_unique<SilenceDisplay>(*ui, link_);
-    sectorAnalysis_ = std::make_unique<SectorAnalysis>(*this);
-    positionRecording_ = std::make_unique<PositionRecording>(*this);
-    editorMapping_ = std::make_unique<EditorMapping>(*this, editorModel_);
-    digitalOutputPage_ = std::make_unique<DigitalOutputPage>(*this, editorModel_);
-    analogThrustPage_ = std::make_unique<AnalogThrustPage>(*this, editorModel_);
-    pollCycle_ = std::make_unique<PollCycle>(*this);
+    Ui::TForm1& controls = *ui;
+    QWidget& window = *this;
+    liveDisplay_ = std::make_unique<LiveDisplay>(controls, window, link_, *serviceMode_,
+                                                 editorModel_, display_);
+    silenceDisplay_ = std::make_unique<SilenceDisplay>(controls, link_);
+    sectorAnalysis_ = std::make_unique<SectorAnalysis>(controls, link_, display_);
+    positionRecording_ =
+        std::make_unique<PositionRecording>(controls, window, views_, *serviceMode_);
+    editorMapping_ = std::make_unique<EditorMapping>(controls, window, editorModel_, params_);
+    digitalOutputPage_ =
+        std::make_unique<DigitalOutputPage>(controls, link_, editorModel_, *editorMapping_);
+    analogThrustPage_ = std::make_unique<AnalogThrustPage>(controls, window, editorModel_);
+    pollCycle_ = std::make_unique<PollCycle>(controls, window, link_);
     busyLock_ = std::make_unique<BusyLock>(link_, [this] { pollCycle_->showBusy(); });
-    busyLock_->lockActionsOf(*this);
-    receiveDispatcher_ = std::make_unique<ReceiveDispatcher>(*this);
-    parameterTransfer_ = std::make_unique<ParameterTransfer>(*this);
-    parameterFiles_ = std::make_unique<ParameterFiles>(*this);
-    backupCommands_ = std::make_unique<BackupCommands>(*this);
-    commissioning_ = std::make_unique<Commissioning>(*this);
-    moduleReplacement_ = std::make_unique<ModuleReplacement>(*this);
-    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this);
-    reportExport_ = std::make_unique<ReportExport>(*this);
-    appStartup_ = std::make_unique<AppStartup>(*this);
+    busyLock_->lockActionsOf(controls);
+    receiveDispatcher_ = std::make_unique<ReceiveDispatcher>(
+        controls, window, link_, editorModel_, params_, *serviceMode_, views_, *liveDisplay_,
+        *sectorAnalysis_, *positionRecording_, *editorMapping_);
+    parameterTransfer_ = std::make_unique<ParameterTransfer>(
+        controls, window, link_, *pollCycle_, editorModel_, *editorMapping_, params_, prompts_);
+    parameterFiles_ = std::make_unique<ParameterFiles>(controls, window, link_, editorModel_,
+                                                       *editorMapping_, *analogThrustPage_, params_,
+                                                       *OpenDialog1, *SaveDialog1, prompts_);
+    backupCommands_ =
+        std::make_unique<BackupCommands>(controls, window, link_, *pollCycle_, *receiveDispatcher_,
+                                         *parameterTransfer_, *OpenDialog1, prompts_);
+    commissioning_ =
+        std::make_unique<Commissioning>(controls, window, link_, *pollCycle_, *editorMapping_);
+    moduleReplacement_ = std::make_unique<ModuleReplacement>(
+        controls, window, link_, *pollCycle_, display_, *editorMapping_, *parameterTransfer_);
+    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(controls, window, link_, *pollCycle_, views_,
+                                                       *OpenDialog2);
+    reportExport_ = std::make_unique<ReportExport>(controls, window, link_, editorModel_, display_,
+                                                   params_, *positionRecording_, prompts_);
+    appStartup_ =
+        std::make_unique<AppStartup>(controls, window, link_, *pollCycle_, *parameterFiles_);
+}
+
+TForm1::Parts TForm1::parts() {
+    return {*appStartup_,        params_,
+            *editorMapping_,     *parameterFiles_,
+            *backupCommands_,    *receiveDispatcher_,
+            *liveDisplay_,       *sectorAnalysis_,
+            *digitalOutputPage_, *moduleReplacement_,
+            *positionRecording_, *firmwareUpdate_,
+            *reportExport_};
+}
+
+ComPortDialogHost TForm1::comPortDialogHost() {
+    return {link_, *pollCycle_, *busyLock_, *ui->Comport2, *ui->StatusBar1};
 }
 
 TForm1::~TForm1() {

@@ -1,12 +1,15 @@
 #pragma once
 // The main window: the hub that owns every control, the file dialogs, the link to the controller
 // (which keeps its port, poll timer, receive fields and state to itself), what the displays keep
-// between replies, the editor model and the parameter block. Feature classes (spokes) hold a
-// reference to it and work through `ui`; the window itself only handles what changes its own look
-// (service mode, views, the picture snapshot, the web label).
+// between replies, the editor model and the parameter block. It makes the feature classes (spokes)
+// and hands each exactly what it uses: the controls, the link, the model, the block and the other
+// spokes it calls, and the window as a plain QWidget where one needs a parent or a connection
+// context. The window itself only handles what changes its own look (service mode, views, the
+// picture snapshot, the web label).
 
 #include "app/PictureSnapshot.h"
 #include "app/ServiceMode.h"
+#include "app/UserPrompts.h"
 #include "app/Views.h"
 #include "app/WebLink.h"
 #include "device/DisplayState.h"
@@ -44,6 +47,7 @@ class FirmwareUpdate;
 class ReportExport;
 class BusyLock;
 class SilenceDisplay;
+struct ComPortDialogHost;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -83,29 +87,31 @@ public:
 
     // What the live display, the sector analysis and module replacement keep between replies.
     DisplayState& displayState() { return display_; }
-    // The block as the controller last gave it (or a file, or the last send that wrote words);
-    // the pages show the editor model, not this.
-    ParameterBlock Params;
+    // What the COM-port dialog works on: the link, the busy text, its menu item, the status bar.
+    ComPortDialogHost comPortDialogHost();
 
-    // The spokes, one per feature; each connects its own controls when it is made.
-    AppStartup& appStartup() { return *appStartup_; }
-    PollCycle& pollCycle() { return *pollCycle_; }
-    ReceiveDispatcher& receiveDispatcher() { return *receiveDispatcher_; }
-    LiveDisplay& liveDisplay() { return *liveDisplay_; }
-    SectorAnalysis& sectorAnalysis() { return *sectorAnalysis_; }
-    EditorMapping& editorMapping() { return *editorMapping_; }
-    ParameterTransfer& parameterTransfer() { return *parameterTransfer_; }
-    DigitalOutputPage& digitalOutputPage() { return *digitalOutputPage_; }
-    AnalogThrustPage& analogThrustPage() { return *analogThrustPage_; }
-    ParameterFiles& parameterFiles() { return *parameterFiles_; }
-    BackupCommands& backupCommands() { return *backupCommands_; }
-    Commissioning& commissioning() { return *commissioning_; }
-    ModuleReplacement& moduleReplacement() { return *moduleReplacement_; }
-    PositionRecording& positionRecording() { return *positionRecording_; }
-    FirmwareUpdate& firmwareUpdate() { return *firmwareUpdate_; }
-    ReportExport& reportExport() { return *reportExport_; }
-    // What refuses the user's actions while an exchange runs.
-    BusyLock& busyLock() { return *busyLock_; }
+    // How the window's commands ask the user: one set for all of them, replaced here by tests.
+    UserPrompts& prompts() { return prompts_; }
+
+    // For tests and the start-up only: the block, and the spokes whose dialogs tests replace,
+    // whose results they read, or that start the window. The program's own code reaches the
+    // spokes through the controls; a test that means a click drives the control.
+    struct Parts {
+        AppStartup& appStartup;
+        ParameterBlock& params;
+        EditorMapping& editorMapping;
+        ParameterFiles& parameterFiles;
+        BackupCommands& backupCommands;
+        ReceiveDispatcher& receiveDispatcher;
+        LiveDisplay& liveDisplay;
+        SectorAnalysis& sectorAnalysis;
+        DigitalOutputPage& digitalOutputPage;
+        ModuleReplacement& moduleReplacement;
+        PositionRecording& positionRecording;
+        FirmwareUpdate& firmwareUpdate;
+        ReportExport& reportExport;
+    };
+    Parts parts();
 
 protected:
     bool event(QEvent* event) override;
@@ -123,6 +129,10 @@ private:
     WebLink webLink_;
     bool centred_ = false;
     EditorModel editorModel_;
+    UserPrompts prompts_;
+    // The block as the controller last gave it (or a file, or the last send that wrote words);
+    // the pages show the editor model, not this.
+    ParameterBlock params_;
 
     void createSpokes();
     std::unique_ptr<AppStartup> appStartup_;

@@ -4,19 +4,18 @@
 #include "app/InstanceGuard.h"
 #include "app/PollCycle.h"
 #include "app/PortTroubleLine.h"
-#include "app/TForm1.h"
 #include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "session/Settings.h"
 #include "widgets/TColor.h"
 
-#include "ui_TForm1.h"
 #include "ui_TForm2.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QStatusBar>
 
 #include <exception>
 
@@ -43,8 +42,13 @@ QString shortDevice(const QString& path) {
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TForm2), form_(qobject_cast<TForm1*>(parent)) {
+TForm2::TForm2(QWidget* parent) : TForm2(std::nullopt, parent) {}
+
+TForm2::TForm2(const ComPortDialogHost& host, QWidget* parent)
+    : TForm2(std::optional<ComPortDialogHost>(host), parent) {}
+
+TForm2::TForm2(const std::optional<ComPortDialogHost>& host, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TForm2), host_(host) {
     ui->setupUi(this);
     // Label1 is 16 pixels high whatever the screen's resolution.
     QFont title = ui->Label1->font();
@@ -65,9 +69,9 @@ TForm2::TForm2(QWidget* parent)
     updateTieRow();
     portViewTimer_.setInterval(kPortViewRefreshMs);
     connect(&portViewTimer_, &QTimer::timeout, this, &TForm2::refreshPortView);
-    if (form_ != nullptr) {
-        connect(form_->ui->Comport2, &QAction::triggered, this, &TForm2::Comport2Click);
-        form_->busyLock().lockActionsOf(*this);
+    if (host_) {
+        connect(&host_->menuItem, &QAction::triggered, this, &TForm2::Comport2Click);
+        host_->busyLock.lockActionsOf(*this);
     }
 }
 
@@ -124,13 +128,13 @@ void TForm2::Comport2Click() {
 }
 
 void TForm2::FormShow() {
-    if (form_ == nullptr) {
+    if (!host_) {
         refreshPortView();
         return;
     }
     // Closing the port under a running command would break its exchange; the list then stays
     // as it was. The probe holds the link itself, so that no poll goes to a probed port.
-    Link& link = form_->link();
+    Link& link = host_->link;
     const LinkSnapshot before = link.snapshot();
     const std::optional<QList<int>> opened = link.probePorts(before.baud, ProbeUntil::AllTried);
     if (!opened) {
@@ -160,14 +164,14 @@ void TForm2::FormShow() {
 }
 
 void TForm2::Button1Click() {
-    if (form_ == nullptr) {
+    if (!host_) {
         hide();
         return;
     }
     // A running command keeps its port; the click is refused, as every second command is.
-    Link& link = form_->link();
+    Link& link = host_->link;
     if (link.exchangeRunning()) {
-        form_->pollCycle().showBusy();
+        host_->pollCycle.showBusy();
         return;
     }
     const int current = link.snapshot().portNumber;
@@ -175,7 +179,7 @@ void TForm2::Button1Click() {
     if (choice.number != current) {
         const PortOpening opening = link.openPort(choice.number);
         if (opening.busy) {
-            form_->pollCycle().showBusy();
+            host_->pollCycle.showBusy();
             return;
         }
         if (!opening.opened) {
@@ -190,7 +194,7 @@ void TForm2::Button1Click() {
             return;
         }
     }
-    QStatusBar& status = *form_->ui->StatusBar1;
+    QStatusBar& status = host_->statusBar;
     QPalette palette = status.palette();
     palette.setColor(QPalette::Window, tcolor(tc::ButtonFace));
     status.setPalette(palette);
@@ -199,14 +203,14 @@ void TForm2::Button1Click() {
 }
 
 int TForm2::editedPortNumber() const {
-    const int current = form_ != nullptr ? form_->link().snapshot().portNumber : 0;
+    const int current = host_ ? host_->link.snapshot().portNumber : 0;
     return parsePortChoice(ui->ComboBox1->currentText(), current).number;
 }
 
 void TForm2::TieButtonClick() {
     // A running command keeps its port and its device: nothing is stored or switched.
-    if (form_ != nullptr && form_->link().exchangeRunning()) {
-        form_->pollCycle().showBusy();
+    if (host_ && host_->link.exchangeRunning()) {
+        host_->pollCycle.showBusy();
         return;
     }
     const int number = editedPortNumber();
@@ -241,15 +245,15 @@ void TForm2::TieButtonClick() {
 
     // The port in use follows its new device at once, through the link like every other
     // switch of the port: not under a running command.
-    if (form_ != nullptr) {
-        Link& link = form_->link();
+    if (host_) {
+        Link& link = host_->link;
         const LinkSnapshot seen = link.snapshot();
         if (number == seen.portNumber && seen.portOpen) {
             const PortOpening reopened = link.reopenPort();
             if (reopened.busy) {
-                form_->pollCycle().showBusy();
+                host_->pollCycle.showBusy();
             } else if (reopened.error) {
-                PortTroubleLine::of(*form_->ui->StatusBar1).explain(number, *reopened.error);
+                PortTroubleLine::of(host_->statusBar).explain(number, *reopened.error);
             }
         }
     }

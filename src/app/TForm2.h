@@ -18,13 +18,29 @@
 #include <optional>
 #include <vector>
 
+class QAction;
+class QStatusBar;
+
 namespace Ui {
 class TForm2;
 }
 
 namespace zuvo {
 
-class TForm1;
+class BusyLock;
+class Link;
+class PollCycle;
+
+// What the dialog works on when the main window is its parent: the window's link (which the
+// port switches go through), the busy text, the lock on OK and Tie, the menu item that shows the
+// dialog, and the status bar its messages go to.
+struct ComPortDialogHost {
+    Link& link;
+    PollCycle& pollCycle;
+    BusyLock& busyLock;
+    QAction& menuItem;
+    QStatusBar& statusBar;
+};
 
 // The port number taken from the dialog's edit text: the text as it is to be stored and its
 // value.
@@ -42,8 +58,10 @@ public:
     // How often the port map view looks again for adapters plugged in or pulled out.
     static constexpr int kPortViewRefreshMs = 1000;
 
-    // With a TForm1 as parent the dialog works on that window's port and status bar.
+    // On its own the dialog only shows the port map; OK hides it.
     explicit TForm2(QWidget* parent = nullptr);
+    // Works on the main window's port and status bar.
+    TForm2(const ComPortDialogHost& host, QWidget* parent);
     ~TForm2() override;
 
     Ui::TForm2* const ui;
@@ -93,8 +111,9 @@ private:
     // The tie row follows the COM number of the edit text.
     void updateTieRow();
     int editedPortNumber() const;
+    TForm2(const std::optional<ComPortDialogHost>& host, QWidget* parent);
 
-    TForm1* const form_;
+    const std::optional<ComPortDialogHost> host_;
     QList<int> listed_;
     std::optional<PortDiagnosis> inUseTrouble_;
     QString systemRoot_ = QStringLiteral("/");

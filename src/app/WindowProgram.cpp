@@ -24,9 +24,9 @@ int runWindowProgram(QApplication& app, const std::function<void(TForm1&)>& show
     applyPortSettings(PortMap::global(), qEnvironmentVariable("ZUVO_PORTS"));
 
     TForm1 form1;
-    TForm2 form2(&form1);
-    form1.appStartup().setForm2(&form2);
-    form1.appStartup().FormCreate(arguments);
+    TForm2 form2(form1.comPortDialogHost(), &form1);
+    form1.parts().appStartup.setForm2(&form2);
+    form1.parts().appStartup.FormCreate(arguments);
 
     // A newer copy asks this one to close: the same way out as the user closing the window,
     // except while it writes to the controller, which a close would leave half-written.

@@ -30,7 +30,11 @@ int runRead(const CtlArguments& arguments) {
     if (path.isEmpty()) {
         return fail(ExitUsage, QStringLiteral("read needs -o FILE.ZDF"));
     }
-    if (const OutputFileCheck output = checkOutputFile(path); !output.ok()) {
+    OutputTarget target(path);
+    if (!target.ok()) {
+        return fail(ExitUsage, QStringLiteral("cannot make a temporary file for standard output"));
+    }
+    if (const OutputFileCheck output = checkOutputFile(path); !target.toStdout() && !output.ok()) {
         return fail(ExitUsage, unwritableFileText(QStringLiteral("parameter file"), path, output));
     }
     CtlSession session;
@@ -52,28 +56,33 @@ int runRead(const CtlArguments& arguments) {
     backup.port = session.linkNumber();
     backup.devicePath = session.devicePath();
     backup.time = QDateTime::currentDateTime();
-    IniFile ini = IniFile::replacing(path);
+    IniFile ini = IniFile::replacing(target.path());
     if ((content && !writeZdf(ini, *content, locale)) || !writeBlockSection(ini, backup) ||
         !ini.save()) {
         return fail(ExitUsage, QStringLiteral("cannot write %1: check the folder and its "
                                               "permissions")
-                                   .arg(QDir::toNativeSeparators(path)));
+                                   .arg(QDir::toNativeSeparators(ini.path())));
+    }
+    if (!target.finish()) {
+        return fail(ExitUsage,
+                    QStringLiteral("cannot write the parameter file to standard output"));
     }
     if (!content) {
         QStringList unusable;
         for (const ValueField field : unusableFields(values)) {
             unusable << unusableFieldText(field, values);
         }
-        print(stdout, QStringLiteral("%1 words read from %2 into %3, as a block section only: the "
-                                     "editor cannot hold the block's values (%4)\n")
-                          .arg(reply.words.size())
-                          .arg(session.portName(), QDir::toNativeSeparators(path),
-                               unusable.join(QStringLiteral("; "))));
+        print(
+            target.messages(),
+            QStringLiteral("%1 words read from %2 into %3, as a block section only: the "
+                           "editor cannot hold the block's values (%4)\n")
+                .arg(reply.words.size())
+                .arg(session.portName(), target.shownName(), unusable.join(QStringLiteral("; "))));
         return ExitDone;
     }
-    print(stdout, QStringLiteral("%1 words read from %2 into %3\n")
-                      .arg(reply.words.size())
-                      .arg(session.portName(), QDir::toNativeSeparators(path)));
+    print(target.messages(), QStringLiteral("%1 words read from %2 into %3\n")
+                                 .arg(reply.words.size())
+                                 .arg(session.portName(), target.shownName()));
     return ExitDone;
 }
 
@@ -89,7 +98,11 @@ int runReport(const CtlArguments& arguments) {
                     QStringLiteral("bad --record-seconds: %1 (give 1 to 86400)").arg(recordText));
     }
     // Before the port and the recording: a report that cannot be written is known at once.
-    if (const OutputFileCheck output = checkOutputFile(path); !output.ok()) {
+    OutputTarget target(path);
+    if (!target.ok()) {
+        return fail(ExitUsage, QStringLiteral("cannot make a temporary file for standard output"));
+    }
+    if (const OutputFileCheck output = checkOutputFile(path); !target.toStdout() && !output.ok()) {
         return fail(ExitUsage, unwritableFileText(QStringLiteral("report"), path, output));
     }
     CtlSession session;
@@ -134,7 +147,7 @@ int runReport(const CtlArguments& arguments) {
     // The travel of this run as the report's plot; what was recorded before a fault is kept.
     std::optional<CtlFailure> recordingFailure;
     if (recordSeconds) {
-        print(stdout, QStringLiteral("recording for %1 s\n").arg(*recordSeconds));
+        print(target.messages(), QStringLiteral("recording for %1 s\n").arg(*recordSeconds));
         CtlRecording recording = recordPositions(session, *recordSeconds);
         if (const std::optional<Geometry> geometry = valuesGeometry(values)) {
             report.recording = reportSamples(recording.record, *geometry);
@@ -142,12 +155,15 @@ int runReport(const CtlArguments& arguments) {
         recordingFailure = std::move(recording.failure);
     }
 
-    const ReportWriteResult written = writeReportPdf(report, path);
+    const ReportWriteResult written = writeReportPdf(report, target.path());
     if (!written.ok) {
         return fail(ExitUsage, written.error);
     }
-    print(stdout, QStringLiteral("commissioning report of %1 written to %2\n")
-                      .arg(session.portName(), QDir::toNativeSeparators(path)));
+    if (!target.finish()) {
+        return fail(ExitUsage, QStringLiteral("cannot write the report to standard output"));
+    }
+    print(target.messages(), QStringLiteral("commissioning report of %1 written to %2\n")
+                                 .arg(session.portName(), target.shownName()));
     if (recordingFailure) {
         return fail(recordingFailure->code,
                     recordingFailure->text + QStringLiteral(" during the recording; the report "

@@ -15,11 +15,14 @@ enum ExitCode : int {
     ExitDone = 0,
     ExitNoAnswer = 1, // the controller did not answer or refused, or the port cannot be used
     ExitUsage = 2,
-    ExitCheckFailed = 3, // verification or sector check failed
+    ExitCheckFailed = 3, // verification or sector check failed, or diff found a difference
 };
 
 // Options every subcommand that talks to the controller takes.
 inline const QStringList PortOptions = {QStringLiteral("--port"), QStringLiteral("--device")};
+// Options that may stand before the command as well as after it, when the command takes them.
+inline const QStringList GlobalValueOptions = PortOptions;
+inline const QStringList GlobalFlags = {QStringLiteral("--json")};
 
 // What a subcommand accepts: options with a value ("--port"), flags ("--json") and how many
 // operands, and how the usage text shows them.
@@ -30,9 +33,19 @@ struct CommandSyntax {
     int operands = 0;
     // The usage line after "zuvoctl <name>"; further lines continue under the first one's start.
     QStringList synopsis = {};
+    // What the command does, for its own help; lines of at most 100 characters.
+    QStringList summary = {};
+    // The words an operand may be; empty when it is a file name.
+    QStringList operandChoices = {};
 };
 
 struct CtlArguments {
+    enum class Request {
+        Run,
+        Help,    // --help, -h or help [COMMAND]: `command` is the one asked about, or empty
+        Version, // --version
+    };
+    Request request = Request::Run;
     QString command;
     QMap<QString, QString> values; // "--port" -> "COM3"
     QStringList flags;             // "--json"
@@ -43,14 +56,27 @@ struct CtlArguments {
     QString value(const QString& option) const { return values.value(option); }
 };
 
-// Splits `arguments` (without the program name) for the command named first. "--opt=value" and
-// "--opt value" both work. An unknown command or option, a missing, empty or blank value or a
-// wrong number of operands fills `error`.
+// Splits `arguments` (without the program name) for the command they name. The global options
+// may stand before the command; "--opt=value" and "--opt value" both work; after "--" everything
+// is an operand. --help or -h anywhere before "--" asks for the command's help instead. An unknown
+// command or option (with the nearest known name when one is close), a missing, empty or blank
+// value, a value option given twice, a value on a flag or a wrong number of operands fills
+// `error`.
 CtlArguments parseCtlArguments(const QStringList& arguments, const QList<CommandSyntax>& commands);
 
-// "usage: zuvoctl ..." with one entry for each of `commands` in their order, then what PORT and
-// the exit statuses mean.
+// The line a refused command line ends with: the parser's error and where to look next.
+QString usageErrorText(const CtlArguments& arguments);
+
+// The known name closest to `given`: the one it is the start of, or one at most two typing
+// mistakes away; nothing when none is close.
+std::optional<QString> nearestName(const QString& given, const QStringList& names);
+
+// "usage: zuvoctl ..." with one entry for each of `commands` in their order, then the global
+// options, what PORT and the exit statuses mean.
 QString usageText(const QList<CommandSyntax>& commands);
+
+// The usage of one command, what it does, what PORT and the exit statuses mean.
+QString commandUsageText(const CommandSyntax& command);
 
 // "COM3", "com3" or "3": 3; nothing for anything else or a number outside 1..255.
 std::optional<int> parsePortName(const QString& text);

@@ -1,5 +1,7 @@
 #include "ctl/CtlCommands.h"
 
+#include <algorithm>
+
 namespace zuvo {
 
 const QList<CtlCommand>& ctlCommands() {
@@ -8,66 +10,99 @@ const QList<CtlCommand>& ctlCommands() {
         const QString output = QStringLiteral("-o");
         const QString port = QStringLiteral("[PORT]");
         return QList<CtlCommand>{
-            {{QStringLiteral("ports"), {}, {}, 0, {}}, runPorts},
+            {{QStringLiteral("ports"),
+              {},
+              {json},
+              0,
+              {QStringLiteral("[--json]")},
+              {QStringLiteral("The port numbers COM1..COM8 (and every higher mapped one) with "
+                              "their device, adapter and by-id link.")}},
+             runPorts},
             {{QStringLiteral("status"),
               PortOptions,
               {json, QStringLiteral("--watch")},
               0,
-              {QStringLiteral("[--watch] [--json] ") + port}},
+              {QStringLiteral("[--watch] [--json] ") + port},
+              {QStringLiteral("One status reply as the window shows it. --watch follows the "
+                              "replies until Ctrl-C;"),
+               QStringLiteral("--json prints a JSON object (one a line with --watch, each with "
+                              "its time).")}},
              runStatus},
             {{QStringLiteral("read"),
               PortOptions + QStringList{output},
               {},
               0,
-              {QStringLiteral("-o FILE.ZDF ") + port}},
+              {QStringLiteral("-o FILE.ZDF ") + port},
+              {QStringLiteral("The controller's block as a parameter file with its [BLOCK] "
+                              "section; -o - writes it"),
+               QStringLiteral("to standard output.")}},
              runRead},
             {{QStringLiteral("write"),
               PortOptions,
               {QStringLiteral("--no-verify")},
               1,
-              {QStringLiteral("FILE.ZDF [--no-verify] ") + port}},
+              {QStringLiteral("FILE.ZDF [--no-verify] ") + port},
+              {QStringLiteral("Sends a parameter file, the controller's block saved to the "
+                              "backup folder first, and"),
+               QStringLiteral("reads it back (not with --no-verify): status 3 when a word "
+                              "differs.")}},
              runWrite},
             {{QStringLiteral("restore"),
               PortOptions,
               {},
               1,
-              {QStringLiteral("BACKUP.ZDF ") + port}},
+              {QStringLiteral("BACKUP.ZDF ") + port},
+              {QStringLiteral("Sends a backup's [BLOCK] words as saved, after saving the block "
+                              "it replaces.")}},
              runRestore},
             {{QStringLiteral("diff"),
               PortOptions,
               {json},
               1,
-              {QStringLiteral("FILE.ZDF [--json] ") + port}},
+              {QStringLiteral("FILE.ZDF [--json] ") + port},
+              {QStringLiteral("The controller's parameters beside the file's: status 3 when "
+                              "one differs.")}},
              runDiff},
             {{QStringLiteral("zero"),
               PortOptions + QStringList{QStringLiteral("--direction")},
               {},
               0,
-              {QStringLiteral("[--direction cw|ccw] ") + port}},
+              {QStringLiteral("[--direction cw|ccw] ") + port},
+              {QStringLiteral("Sets the zero position at the sensor angle the controller "
+                              "reports now.")}},
              runZero},
             {{QStringLiteral("test-data"),
               PortOptions,
               {json},
               0,
-              {QStringLiteral("[--json] ") + port}},
+              {QStringLiteral("[--json] ") + port},
+              {QStringLiteral("Reads (and so resets) the controller's test data.")}},
              runTestData},
             {{QStringLiteral("sector-check"),
               PortOptions,
               {json},
               0,
-              {QStringLiteral("[--json] ") + port}},
+              {QStringLiteral("[--json] ") + port},
+              {QStringLiteral("The reed-switch sector table and its verdict: status 3 when the "
+                              "check fails.")}},
              runSectorCheck},
             {{QStringLiteral("record"),
               PortOptions + QStringList{QStringLiteral("--seconds"), output},
               {},
               0,
-              {QStringLiteral("--seconds N [-o WEG.txt] ") + port}},
+              {QStringLiteral("--seconds N [-o WEG.txt] ") + port},
+              {QStringLiteral("Records the position for N seconds into WEGhhmmss.txt or the "
+                              "file of -o"),
+               QStringLiteral("(-o - writes it to standard output).")}},
              runRecord},
             {{QStringLiteral("flash"),
               PortOptions,
               {QStringLiteral("--yes"), QStringLiteral("--no-backup")},
               1,
-              {QStringLiteral("IMAGE [--yes] [--no-backup] ") + port}},
+              {QStringLiteral("IMAGE [--yes] [--no-backup] ") + port},
+              {QStringLiteral("Updates the firmware after \"yes\" on standard input (not with "
+                              "--yes), the block"),
+               QStringLiteral("saved first (not with --no-backup).")}},
              runFlash},
             {{QStringLiteral("report"),
               PortOptions + QStringList{output, QStringLiteral("--site"),
@@ -76,8 +111,20 @@ const QList<CtlCommand>& ctlCommands() {
               {},
               0,
               {QStringLiteral("-o FILE.pdf [--site TEXT] [--serial TEXT] [--technician TEXT]"),
-               QStringLiteral("[--record-seconds N] ") + port}},
+               QStringLiteral("[--record-seconds N] ") + port},
+              {QStringLiteral("Writes the commissioning report as PDF (-o - to standard output), "
+                              "with the travel"),
+               QStringLiteral("recorded for N seconds first when --record-seconds is given.")}},
              runReport},
+            {{QStringLiteral("completion"),
+              {},
+              {},
+              1,
+              {QStringLiteral("bash")},
+              {QStringLiteral("Prints the bash completion script: source <(zuvoctl completion "
+                              "bash)")},
+              {QStringLiteral("bash")}},
+             runCompletion},
         };
     }();
     return commands;
@@ -89,6 +136,13 @@ QList<CommandSyntax> ctlCommandSyntax() {
         syntax << command.syntax;
     }
     return syntax;
+}
+
+const CtlCommand* ctlCommand(const QString& name) {
+    const QList<CtlCommand>& commands = ctlCommands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CtlCommand& c) { return c.syntax.name == name; });
+    return found == commands.end() ? nullptr : &*found;
 }
 
 } // namespace zuvo

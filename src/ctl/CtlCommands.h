@@ -19,6 +19,7 @@ int runRecord(const CtlArguments& arguments);
 int runFlash(const CtlArguments& arguments);
 // Needs a QGuiApplication (the PDF writer's fonts).
 int runReport(const CtlArguments& arguments);
+int runCompletion(const CtlArguments& arguments);
 
 struct CtlCommand {
     CommandSyntax syntax;
@@ -28,5 +29,7 @@ struct CtlCommand {
 // The one list of subcommands: the usage text, the parser and the runner all read it.
 const QList<CtlCommand>& ctlCommands();
 QList<CommandSyntax> ctlCommandSyntax();
+// The command of that name, if the table holds it.
+const CtlCommand* ctlCommand(const QString& name);
 
 } // namespace zuvo

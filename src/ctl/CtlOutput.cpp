@@ -1,6 +1,10 @@
 #include "ctl/CtlOutput.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <fcntl.h>
@@ -28,6 +32,17 @@ void print(FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+void printJson(const QJsonObject& object, bool oneLine) {
+    // Qt writes numbers with a point whatever the locale says.
+    QByteArray text =
+        QJsonDocument(object).toJson(oneLine ? QJsonDocument::Compact : QJsonDocument::Indented);
+    if (!text.endsWith('\n')) {
+        text += '\n';
+    }
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
 int fail(int code, const QString& text) {
     print(stderr, QStringLiteral("zuvoctl: ") + oneLine(text) + QLatin1Char('\n'));
     return code;
@@ -44,6 +59,43 @@ QString oneLine(const QString& text) {
 
 bool isTerminal(FILE* stream) {
     return ::isatty(::fileno(stream)) == 1;
+}
+
+OutputTarget::OutputTarget(const QString& given) : toStdout_(given == QLatin1String("-")) {
+    if (!toStdout_) {
+        path_ = given;
+        return;
+    }
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("zuvoctl-XXXXXX")));
+    if (folder.isValid()) {
+        folder.setAutoRemove(false);
+        folder_ = folder.path();
+        path_ = QDir(folder_).filePath(QStringLiteral("output"));
+    }
+}
+
+OutputTarget::~OutputTarget() {
+    if (!folder_.isEmpty()) {
+        QDir(folder_).removeRecursively();
+    }
+}
+
+QString OutputTarget::shownName() const {
+    return toStdout_ ? QStringLiteral("standard output") : QDir::toNativeSeparators(path_);
+}
+
+bool OutputTarget::finish() {
+    if (!toStdout_) {
+        return true;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    const bool written = std::fwrite(data.constData(), 1, static_cast<std::size_t>(data.size()),
+                                     stdout) == static_cast<std::size_t>(data.size());
+    return std::fflush(stdout) == 0 && written;
 }
 
 ProgressOutput::ProgressOutput(FILE* to) : to_(to), terminal_(isTerminal(to)) {}

@@ -3,6 +3,7 @@
 // commands (a bar on a terminal, plain lines otherwise), and Ctrl-C, SIGTERM and SIGHUP turned
 // into an event the waits wake on.
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -13,12 +14,41 @@
 namespace zuvo {
 
 void print(FILE* to, const QString& text);
+// `object` on stdout: indented, or on one line (JSON Lines) when `oneLine`.
+void printJson(const QJsonObject& object, bool oneLine = false);
 // "zuvoctl: <text>" on stderr; returns `code`.
 int fail(int code, const QString& text);
 // Several lines made one, for stderr.
 QString oneLine(const QString& text);
 
 bool isTerminal(FILE* stream);
+
+// Where a command writes its file: the path given with -o, or standard output for "-". The
+// file's writers write to path(), a temporary file for standard output, and finish() copies that
+// out; messages then go to stderr, so that stdout holds the file alone.
+class OutputTarget {
+public:
+    explicit OutputTarget(const QString& given);
+    ~OutputTarget();
+    OutputTarget(const OutputTarget&) = delete;
+    OutputTarget& operator=(const OutputTarget&) = delete;
+
+    bool toStdout() const { return toStdout_; }
+    // False when the temporary folder for standard output cannot be made.
+    bool ok() const { return !path_.isEmpty(); }
+    const QString& path() const { return path_; }
+    // "standard output" or the path as the user's system writes it.
+    QString shownName() const;
+    // Where the command's messages go.
+    FILE* messages() const { return toStdout_ ? stderr : stdout; }
+    // Copies the written file to standard output; true when there is nothing to copy.
+    bool finish();
+
+private:
+    bool toStdout_ = false;
+    QString path_;
+    QString folder_; // the temporary folder for standard output
+};
 
 // Progress of a count towards a maximum: a bar redrawn in place on a terminal, otherwise a line
 // at every tenth and at the end.

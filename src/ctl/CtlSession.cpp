@@ -47,6 +47,10 @@ QString CtlSession::portName() const {
     return mapped_ ? QStringLiteral("COM%1").arg(number_) : devicePath_;
 }
 
+QJsonObject CtlSession::portJson() const {
+    return {{"port", mapped_ ? QJsonValue(number_) : QJsonValue()}, {"device", devicePath_}};
+}
+
 std::optional<CtlFailure> CtlSession::open(const CtlArguments& arguments) {
     PortMap& map = PortMap::global();
     const QString port = arguments.value(QStringLiteral("--port"));

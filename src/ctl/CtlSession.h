@@ -10,6 +10,7 @@
 #include "session/Link.h"
 #include "session/Settings.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -74,6 +75,9 @@ public:
         return mapped_ ? std::optional<int>(number_) : std::nullopt;
     }
     int linkNumber() const { return number_; }
+    // What every command's JSON says of the port: "port", its number (null for a device that no
+    // port number reaches), and "device", the path.
+    QJsonObject portJson() const;
     const QString& devicePath() const { return devicePath_; }
     // The version announced in this run, else the one this port last announced (remembered in
     // the settings, and used for the speed unit and the backups from the opening on).

@@ -5,6 +5,7 @@
 #include "ctl/CtlRecording.h"
 #include "ctl/CtlSession.h"
 #include "device/RequestFrames.h"
+#include "device/SectorCheck.h"
 #include "device/SectorStrip.h"
 #include "params/FileNumber.h"
 #include "params/FileReplace.h"
@@ -20,18 +21,38 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zuvo {
 
 namespace {
 
-void printJson(const QJsonObject& object) {
-    print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+// The rows of the sector table for scripts, in the table's order.
+QJsonArray sectorRows(const SectorCheck& check) {
+    static const char* const names[] = {"start",  "lead_1",    "overlap_1", "trail_1", "gap",
+                                        "lead_2", "overlap_2", "trail_2",   "end"};
+    static_assert(std::size(names) == std::tuple_size_v<decltype(check.sectors)>);
+    QJsonArray rows;
+    for (std::size_t i = 0; i < check.sectors.size(); ++i) {
+        const std::int32_t degrees = check.sectors[i];
+        rows.append(QJsonObject{{"sector", names[i]},
+                                {"angle_deg", degrees},
+                                {"flagged", degrees < kMinSectorDegrees},
+                                {"passed", degrees > kMinSectorDegrees}});
+    }
+    return rows;
+}
+
+QJsonArray edgesJson(const EdgeTable& edges) {
+    QJsonArray out;
+    for (const std::int32_t degrees : edges) {
+        out.append(degrees);
+    }
+    return out;
 }
 
 } // namespace
@@ -92,8 +113,9 @@ int runTestData(const CtlArguments& arguments) {
         return fail(none);
     }
     if (arguments.has(QStringLiteral("--json"))) {
-        printJson(QJsonObject{{"port", session.portName()},
-                              {"lines", QJsonArray::fromStringList(*lines)}});
+        QJsonObject out = session.portJson();
+        out.insert("lines", QJsonArray::fromStringList(*lines));
+        printJson(out);
     } else {
         print(stdout, lines->join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
@@ -121,17 +143,13 @@ int runSectorCheck(const CtlArguments& arguments) {
                                                  "and run sector-check again"));
     }
     if (arguments.has(QStringLiteral("--json"))) {
-        QJsonArray edges1;
-        QJsonArray edges2;
-        for (std::size_t i = 0; i < reed1.size(); ++i) {
-            edges1.append(reed1[i]);
-            edges2.append(reed2[i]);
-        }
-        printJson(QJsonObject{{"port", session.portName()},
-                              {"passed", check.passed},
-                              {"reed1_edges", edges1},
-                              {"reed2_edges", edges2},
-                              {"table", QJsonArray::fromStringList(check.table)}});
+        QJsonObject out = session.portJson();
+        out.insert("passed", check.passed);
+        out.insert("minimum_deg", kMinSectorDegrees);
+        out.insert("reed1_edges_deg", edgesJson(reed1));
+        out.insert("reed2_edges_deg", edgesJson(reed2));
+        out.insert("rows", sectorRows(check));
+        printJson(out);
     } else {
         QStringList lines = check.table;
         for (QString& line : lines) {
@@ -157,7 +175,8 @@ int runRecord(const CtlArguments& arguments) {
     };
     // Before the port and the recording: minutes of travel are not recorded for nothing.
     const QString planned = outputPath();
-    if (const OutputFileCheck output = checkOutputFile(planned); !output.ok()) {
+    if (const OutputFileCheck output = checkOutputFile(planned);
+        planned != QLatin1String("-") && !output.ok()) {
         return fail(ExitUsage, unwritableFileText(QStringLiteral("recording"), planned, output));
     }
     CtlSession session;
@@ -172,19 +191,26 @@ int runRecord(const CtlArguments& arguments) {
     }
 
     // What was recorded is kept, also when the controller fell silent or the port went away.
-    const QString path = outputPath();
-    const FileReplace written = replaceFile(path, recordingText(record, fileDecimalSeparator()));
+    OutputTarget target(outputPath());
+    const FileReplace written =
+        target.ok() ? replaceFile(target.path(), recordingText(record, fileDecimalSeparator()))
+                    : FileReplace{FileReplace::Outcome::NotCreated,
+                                  QStringLiteral("no temporary file for standard output")};
     if (!written.ok()) {
         return fail(ExitUsage, QStringLiteral("cannot write the recording %1: %2")
-                                   .arg(QDir::toNativeSeparators(path), written.error));
+                                   .arg(QDir::toNativeSeparators(target.path()), written.error));
+    }
+    if (!target.finish()) {
+        return fail(ExitUsage, QStringLiteral("cannot write the recording to standard output"));
     }
     const double durationS = static_cast<double>(record.timeMs(record.count() - 1)) / 1000.0;
-    print(stdout, QStringLiteral("%1 samples over %2 s written to %3%4\n")
-                      .arg(record.count())
-                      .arg(QString::number(durationS, 'f', 1))
-                      .arg(QDir::toNativeSeparators(path))
-                      .arg(recording.interrupted || failure ? QStringLiteral(" (stopped early)")
-                                                            : QString()));
+    print(target.messages(),
+          QStringLiteral("%1 samples over %2 s written to %3%4\n")
+              .arg(record.count())
+              .arg(QString::number(durationS, 'f', 1))
+              .arg(target.shownName())
+              .arg(recording.interrupted || failure ? QStringLiteral(" (stopped early)")
+                                                    : QString()));
     return failure ? fail(*failure) : ExitDone;
 }
 

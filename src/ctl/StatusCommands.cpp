@@ -8,33 +8,40 @@
 #include "serial/PortMap.h"
 #include "session/EventWait.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
-#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace zuvo {
 
 namespace {
 
-QString statusOutput(const LiveStatus& status, const CtlSession& session, bool json,
-                     QJsonDocument::JsonFormat format) {
+// One status reply; with --watch each carries the time it came, so that a log of them reads on
+// its own.
+void printStatus(const LiveStatus& status, const CtlSession& session, bool json, bool watching) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     if (json) {
-        QJsonObject out = statusJson(status);
-        const std::optional<int> number = session.portNumber();
-        out.insert("port", number ? QJsonValue(*number) : QJsonValue());
-        out.insert("device", session.devicePath());
-        insertFirmwareVersion(out, session.knownVersion());
-        QString text = QString::fromUtf8(QJsonDocument(out).toJson(format));
-        if (!text.endsWith(QLatin1Char('\n'))) {
-            text += QLatin1Char('\n');
+        QJsonObject out = session.portJson();
+        out.insert("time", now.toString(Qt::ISODateWithMs));
+        const QJsonObject fields = statusJson(status);
+        for (auto field = fields.begin(); field != fields.end(); ++field) {
+            out.insert(field.key(), field.value());
         }
-        return text;
+        insertFirmwareVersion(out, session.knownVersion());
+        printJson(out, watching);
+        return;
     }
     const QString point = QLocale().decimalPoint();
-    QString text = statusText(status, point.isEmpty() ? QLatin1Char('.') : point[0]);
-    return text + QStringLiteral("%1  %2\n")
-                      .arg(QStringLiteral("Firmware version"), -18)
-                      .arg(firmwareVersionText(session.knownVersion()));
+    QString text = watching ? QStringLiteral("%1  %2\n")
+                                  .arg(QStringLiteral("Time"), -18)
+                                  .arg(now.toLocalTime().toString(Qt::ISODateWithMs))
+                            : QString();
+    text += statusText(status, point.isEmpty() ? QLatin1Char('.') : point[0]);
+    print(stdout, text + QStringLiteral("%1  %2\n")
+                             .arg(QStringLiteral("Firmware version"), -18)
+                             .arg(firmwareVersionText(session.knownVersion())));
 }
 
 // Status replies at the poll pace of the window until interrupted: the link polls on its own.
@@ -46,8 +53,10 @@ int watch(CtlSession& session, bool json) {
     QObject::connect(&link, &Link::statusReceived, &link, [&](const LiveStatus& status) {
         silence.setRemainingTime(kCtlSilenceMs);
         // One JSON object per line (JSON Lines); text blocks apart by a blank line.
-        print(stdout, (json || first ? QString() : QStringLiteral("\n")) +
-                          statusOutput(status, session, json, QJsonDocument::Compact));
+        if (!json && !first) {
+            print(stdout, QStringLiteral("\n"));
+        }
+        printStatus(status, session, json, true);
         first = false;
     });
     QObject::connect(&link, &Link::connectionChanged, &link, [&](Connection connection) {
@@ -75,8 +84,25 @@ int watch(CtlSession& session, bool json) {
 
 } // namespace
 
-int runPorts(const CtlArguments&) {
-    print(stdout, formatPortListing(listPorts(PortMap::global())));
+int runPorts(const CtlArguments& arguments) {
+    const std::vector<PortListEntry> entries = listPorts(PortMap::global());
+    if (!arguments.has(QStringLiteral("--json"))) {
+        print(stdout, formatPortListing(entries));
+        return ExitDone;
+    }
+    const auto textOrNull = [](const QString& text) {
+        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    };
+    QJsonArray ports;
+    for (const PortListEntry& entry : entries) {
+        ports.append(QJsonObject{{"port", entry.number},
+                                 {"device", entry.devicePath},
+                                 {"present", entry.present},
+                                 {"adapter", textOrNull(entry.adapterName)},
+                                 {"by_id", textOrNull(entry.byIdPath)},
+                                 {"tied", isTied(entry)}});
+    }
+    printJson(QJsonObject{{"ports", ports}});
     return ExitDone;
 }
 
@@ -95,7 +121,7 @@ int runStatus(const CtlArguments& arguments) {
         const CtlFailure none = session.noAnswer(status.result, QStringLiteral("status reply"));
         return fail(none);
     }
-    print(stdout, statusOutput(*status.value, session, json, QJsonDocument::Indented));
+    printStatus(*status.value, session, json, false);
     return ExitDone;
 }
 

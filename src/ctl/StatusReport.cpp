@@ -1,5 +1,6 @@
 #include "ctl/StatusReport.h"
 
+#include "device/ReedEdges.h"
 #include "device/ReplyFrames.h"
 #include "service/MillimetreText.h"
 
@@ -28,7 +29,7 @@ QString onOff(bool on) {
 } // namespace
 
 QJsonObject statusJson(const LiveStatus& status) {
-    QJsonObject out{{"length", static_cast<int>(status.length)}};
+    QJsonObject out{{"reply_bytes", static_cast<int>(status.length)}};
     if (status.bits) {
         out.insert("reed1", status.bits->reed1);
         out.insert("reed2", status.bits->reed2);
@@ -37,10 +38,11 @@ QJsonObject statusJson(const LiveStatus& status) {
     }
     if (status.reedState) {
         out.insert("reed_state", *status.reedState);
-        out.insert("reed_state_degrees", *status.reedStateDegrees);
+        out.insert("reed_state_deg", *status.reedStateDegrees);
     }
     if (status.winkelDigit) {
-        out.insert("angle", static_cast<qint64>(*status.winkelDigit));
+        out.insert("angle_counts", static_cast<qint64>(*status.winkelDigit));
+        out.insert("angle_deg", static_cast<qint64>(angleDegrees(*status.winkelDigit)));
     }
     if (status.rpm) {
         out.insert("speed_rpm", *status.rpm);
@@ -131,7 +133,7 @@ void insertFirmwareVersion(QJsonObject& out, const KnownVersion& known) {
         out.insert("firmware_version_source", "unknown");
         return;
     }
-    out.insert("firmware_version", QString::fromStdString(versionCaption(known.version)));
+    out.insert("firmware_version", versionNumber(known.version));
 }
 
 } // namespace zuvo

@@ -33,7 +33,7 @@ struct KnownVersion {
 // "V60 (announced now)", "V60 (remembered from 2025-01-31 10:15:00, not announced in this run)"
 // or "not known".
 QString firmwareVersionText(const KnownVersion& known);
-// firmware_version (left out when not known), firmware_version_source ("announced",
+// firmware_version (a number, left out when not known), firmware_version_source ("announced",
 // "remembered" or "unknown") and, for a remembered one, firmware_version_announced_at.
 void insertFirmwareVersion(QJsonObject& out, const KnownVersion& known);
 

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 
@@ -69,7 +68,8 @@ struct FileParameters {
     QString path;
     std::optional<ParameterValues> values;
     bool fromBlockSection = false;
-    CtlFailure failure; // why there are no `values`
+    std::optional<ParameterBlock> sendBlock; // for a send: the block its words are taken from
+    CtlFailure failure;                      // why there are no `values`
 };
 
 enum class FileUse {
@@ -79,7 +79,7 @@ enum class FileUse {
 
 FileParameters fileParameters(const CtlArguments& arguments, FileUse use) {
     const CommandFile file = readCommandFile(arguments);
-    FileParameters out{file.path, std::nullopt, false, file.failure};
+    FileParameters out{file.path, std::nullopt, false, std::nullopt, file.failure};
     if (!file.ini) {
         return out;
     }
@@ -104,10 +104,19 @@ FileParameters fileParameters(const CtlArguments& arguments, FileUse use) {
                                         .arg(path)};
         return out;
     }
+    // The words are made here, once: a file the send would refuse is refused before the port is
+    // opened, naming every key that cannot be used.
     UsableFileValues values = usableFileValues(ini);
-    out.values = std::move(values.values);
+    if (values.values) {
+        out.sendBlock = valuesBlock(*values.values);
+    }
+    if (out.sendBlock) {
+        out.values = std::move(values.values);
+    }
     out.failure = {ExitUsage, QStringLiteral("%1 cannot be sent: %2; nothing was sent")
-                                  .arg(path, values.problems.join(QStringLiteral("; ")))};
+                                  .arg(path, values.problems.isEmpty()
+                                                 ? QStringLiteral("its values cannot be used")
+                                                 : values.problems.join(QStringLiteral("; ")))};
     return out;
 }
 
@@ -151,9 +160,10 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
     InterruptWatch interrupt;
     const TransferResult result =
         transferBlock(session.exchange(), session.block(), backupTargetOf(session.link()), send,
-                      {.verify = verify, .beforeFirstWord = {}, .stop = [&interrupt] {
-                           return interrupt.interrupted();
-                       }});
+                      {.verify = verify,
+                       .beforeFirstWord = {},
+                       .stop = [&interrupt] { return interrupt.interrupted(); },
+                       .wordAcknowledged = {}});
     session.endExchange();
     return transferEnd(result, what, session.portName());
 }
@@ -162,21 +172,16 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
 
 int runWrite(const CtlArguments& arguments) {
     const FileParameters file = fileParameters(arguments, FileUse::Send);
-    if (!file.values) {
+    if (!file.sendBlock) {
         return fail(file.failure);
     }
-    const QString& path = file.path;
     CtlSession session;
     if (const auto opened = session.openAndReadBlock(arguments)) {
         return fail(*opened);
     }
-    const std::optional<WordsToSend> send =
-        valuesSend(*file.values, session.block().extraWordCount);
-    if (!send) { // refused above already; kept for the words' own check
-        return fail(ExitUsage, QStringLiteral("%1 cannot be sent").arg(shownPath(path)));
-    }
-    return transfer(session, *send, !arguments.has(QStringLiteral("--no-verify")),
-                    QFileInfo(path).fileName());
+    // The controller's length of block decides how many words go.
+    return transfer(session, blockSend(*file.sendBlock, session.block().extraWordCount),
+                    !arguments.has(QStringLiteral("--no-verify")), QFileInfo(file.path).fileName());
 }
 
 int runRestore(const CtlArguments& arguments) {
@@ -233,15 +238,12 @@ int runDiff(const CtlArguments& arguments) {
     const auto differing = std::count_if(rows.begin(), rows.end(),
                                          [](const ComparisonRow& row) { return row.differs; });
     if (arguments.has(QStringLiteral("--json"))) {
-        const QJsonObject out{
-            {QStringLiteral("port"), session.portName()},
-            {QStringLiteral("device"), session.devicePath()},
-            {QStringLiteral("file"), QFileInfo(path).absoluteFilePath()},
-            {QStringLiteral("file_is_backup"), file.fromBlockSection},
-            {QStringLiteral("differing"), static_cast<qint64>(differing)},
-            {QStringLiteral("rows"), comparisonJson(rows)},
-        };
-        print(stdout, QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
+        QJsonObject out = session.portJson();
+        out.insert("file", QFileInfo(path).absoluteFilePath());
+        out.insert("file_is_backup", file.fromBlockSection);
+        out.insert("differing", static_cast<qint64>(differing));
+        out.insert("rows", comparisonJson(rows));
+        printJson(out);
     } else {
         print(stdout,
               comparisonText(rows, QStringLiteral("Controller (%1)").arg(session.portName()),

@@ -28,12 +28,9 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 // Parsing has refused any name the table does not hold.
 int run(const CtlArguments& arguments) {
-    for (const CtlCommand& command : ctlCommands()) {
-        if (command.syntax.name == arguments.command) {
-            return command.run(arguments);
-        }
-    }
-    return fail(ExitUsage, QStringLiteral("unknown command: ") + arguments.command);
+    const CtlCommand* command = ctlCommand(arguments.command);
+    return command ? command->run(arguments)
+                   : fail(ExitUsage, QStringLiteral("unknown command: ") + arguments.command);
 }
 
 } // namespace
@@ -47,16 +44,22 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     qInstallMessageHandler(qtMessage);
-    const QString first = arguments.value(0);
-    if (first == QLatin1String("-h") || first == QLatin1String("--help") ||
-        first == QLatin1String("help")) {
-        print(stdout, usageText(ctlCommandSyntax()));
-        return ExitDone;
-    }
     const CtlArguments parsed = parseCtlArguments(arguments, ctlCommandSyntax());
     if (!parsed.error.isEmpty()) {
-        return fail(ExitUsage,
-                    parsed.error + QStringLiteral(" (zuvoctl --help lists the commands)"));
+        return fail(ExitUsage, usageErrorText(parsed));
+    }
+    switch (parsed.request) {
+    case CtlArguments::Request::Version:
+        print(stdout, QStringLiteral("zuvoctl %1\n").arg(QLatin1String(ZUVO_VERSION)));
+        return ExitDone;
+    case CtlArguments::Request::Help:
+        // The parser has checked the name.
+        print(stdout, parsed.command.isEmpty()
+                          ? usageText(ctlCommandSyntax())
+                          : commandUsageText(ctlCommand(parsed.command)->syntax));
+        return ExitDone;
+    case CtlArguments::Request::Run:
+        break;
     }
     // The PDF writer needs fonts, so the report runs in a Gui application; no display is needed.
     std::unique_ptr<QCoreApplication> app;

@@ -159,10 +159,14 @@ std::optional<std::uint8_t> versionInFront(const std::uint8_t* data, std::size_t
     return data[2];
 }
 
+int versionNumber(std::uint8_t version) {
+    return static_cast<std::int8_t>(version);
+}
+
 std::string versionCaption(std::uint8_t version) {
     // Appending (not "V" + temporary) keeps GCC 12's -Wrestrict false alarm at -O3 away.
     std::string caption = "V";
-    caption += std::to_string(static_cast<std::int8_t>(version));
+    caption += std::to_string(versionNumber(version));
     return caption;
 }
 

@@ -104,7 +104,9 @@ std::optional<std::uint8_t> versionAtEnd(const std::uint8_t* data, std::size_t s
 // first reply in one go; no reply starts with 'V', so neither can pass for the other.
 std::optional<std::uint8_t> versionInFront(const std::uint8_t* data, std::size_t size,
                                            std::uint8_t extraWordCount);
-// "V" followed by v as a signed decimal number: 0x3C gives "V60", 0x90 gives "V-112".
+// v as a signed number, as the caption shows it: 0x3C gives 60, 0x90 gives -112.
+int versionNumber(std::uint8_t version);
+// "V" followed by versionNumber(v): 0x3C gives "V60", 0x90 gives "V-112".
 std::string versionCaption(std::uint8_t version);
 
 // ---- Frame end and resynchronisation of the receive buffer.

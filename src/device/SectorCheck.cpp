@@ -61,10 +61,11 @@ SectorCheck checkSectors(const EdgeTable& reed1Edges, const EdgeTable& reed2Edge
         }
     }
 
-    const std::array<std::int32_t, 9> sectors = {
+    result.sectors = {
         a[0],        b[0] - a[0], a[1] - b[0], b[1] - a[1], a[2] - b[1],
         b[2] - a[2], a[3] - b[2], b[3] - a[3], 360 - b[3],
     };
+    const std::array<std::int32_t, 9>& sectors = result.sectors;
     const QString empty;
     result.table = {
         tableLine(QStringLiteral("Anfang: \t\t"), sectors[0]),

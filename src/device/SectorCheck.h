@@ -43,6 +43,9 @@ struct SectorCheck {
     bool complete = false;
     bool passed = false;
     QStringList table; // the 13 lines of the result table
+    // The table's values in degrees: start, lead 1, overlap 1, trail 1, gap, lead 2, overlap 2,
+    // trail 2, end.
+    std::array<std::int32_t, 9> sectors{};
     // Centre rows of the red marks, in drawing order; each mark is the row and its two
     // neighbours. When it is empty the mark strip keeps its picture; otherwise the strip is
     // cleared before the first mark.

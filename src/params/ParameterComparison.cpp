@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace zuvo {
 
@@ -53,6 +54,30 @@ QString delayText(int tenths, QChar decimalSeparator) {
     return oneDecimalText(tenths / 10.0, decimalSeparator) + QStringLiteral(" s");
 }
 
+// A two-decimal edit's value as a number of mm; null for "not set" (-1) and for a text that is
+// no number.
+QJsonValue decimalMmData(const QString& neutral) {
+    const std::optional<double> mm = editorDecimal(neutral);
+    return mm && *mm != NotSetMm ? QJsonValue(*mm) : QJsonValue();
+}
+
+QJsonValue outputsData(std::uint8_t outputs) {
+    QJsonArray on;
+    for (int r = 1; r <= OutputCount; ++r) {
+        if ((outputs & (1u << (r - 1))) != 0) {
+            on.append(r);
+        }
+    }
+    return on;
+}
+
+// A combo box's item as a name for scripts; the index itself when no item has it.
+QJsonValue itemData(std::initializer_list<const char*> names, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < names.size()
+               ? QJsonValue(QLatin1String(names.begin()[index]))
+               : QJsonValue(index);
+}
+
 QString padded(const QString& text, qsizetype width) {
     return text + QString(std::max<qsizetype>(0, width - text.size()), QLatin1Char(' '));
 }
@@ -62,47 +87,71 @@ QString padded(const QString& text, qsizetype width) {
 std::vector<ParameterRow> parameterRows(const ParameterValues& v, QChar sep) {
     std::vector<ParameterRow> rows;
     QString group = QStringLiteral("Cylinder Settings");
-    const auto add = [&rows, &group](const QString& label, const QString& value) {
-        rows.push_back({group, label, value});
+    const auto add = [&rows, &group](const QString& key, const QString& label, const QString& value,
+                                     const QJsonValue& data) {
+        rows.push_back({group, label, value, key, data});
     };
     // The labels and items are the pages' own; a flag is "Enabled" or "Disabled" everywhere.
     const auto enabled = [](bool on) {
         return on ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
     };
-    add(QStringLiteral("Cylinder max Stroke"), mmText(v.strokeMm));
-    add(QStringLiteral("Number of Turns for max Stroke"), QString::number(v.turns));
-    add(QStringLiteral("Direction"),
-        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter Clockwise"));
-    add(QStringLiteral("Ext. Reference Function"), enabled(v.externalReference));
+    add(QStringLiteral("stroke_mm"), QStringLiteral("Cylinder max Stroke"), mmText(v.strokeMm),
+        static_cast<qint64>(v.strokeMm));
+    add(QStringLiteral("turns"), QStringLiteral("Number of Turns for max Stroke"),
+        QString::number(v.turns), static_cast<qint64>(v.turns));
+    add(QStringLiteral("direction"), QStringLiteral("Direction"),
+        v.clockwise ? QStringLiteral("Clockwise") : QStringLiteral("Counter Clockwise"),
+        v.clockwise ? QStringLiteral("clockwise") : QStringLiteral("counter_clockwise"));
+    add(QStringLiteral("external_reference"), QStringLiteral("Ext. Reference Function"),
+        enabled(v.externalReference), v.externalReference);
 
     group = QStringLiteral("Digital Output Configuration");
-    add(QStringLiteral("Hysteresis"), decimalMmText(v.hysteresisMm, sep, false));
+    add(QStringLiteral("hysteresis_mm"), QStringLiteral("Hysteresis"),
+        decimalMmText(v.hysteresisMm, sep, false), decimalMmData(v.hysteresisMm));
     for (int k = 1; k <= SwitchPositions; ++k) {
-        add(QStringLiteral("Switch Position %1").arg(k),
-            decimalMmText(v.switchPositionsMm[static_cast<std::size_t>(k - 1)], sep, true));
+        const QString& mm = v.switchPositionsMm[static_cast<std::size_t>(k - 1)];
+        add(QStringLiteral("switch_position_%1_mm").arg(k),
+            QStringLiteral("Switch Position %1").arg(k), decimalMmText(mm, sep, true),
+            decimalMmData(mm));
     }
     for (int c = 1; c <= Segments; ++c) {
-        add(QStringLiteral("Segment %1: outputs on").arg(c),
-            outputsText(v.segmentOutputs[static_cast<std::size_t>(c - 1)]));
+        const std::uint8_t outputs = v.segmentOutputs[static_cast<std::size_t>(c - 1)];
+        add(QStringLiteral("segment_%1_outputs").arg(c),
+            QStringLiteral("Segment %1: outputs on").arg(c), outputsText(outputs),
+            outputsData(outputs));
     }
-    add(QStringLiteral("Function of Output 4"), itemText(DigitalOutput4Items, v.digitalOutput4));
-    add(QStringLiteral("Impulses per Revolution of Square Wave Signal at Outputs 5+6"),
-        itemText(ImpulseItems, v.impulses));
+    add(QStringLiteral("output_4_function"), QStringLiteral("Function of Output 4"),
+        itemText(DigitalOutput4Items, v.digitalOutput4),
+        itemData({"digital_output", "pwm_0_to_max", "pwm_max_to_0"}, v.digitalOutput4));
+    add(QStringLiteral("impulses_per_revolution"),
+        QStringLiteral("Impulses per Revolution of Square Wave Signal at Outputs 5+6"),
+        itemText(ImpulseItems, v.impulses),
+        ImpulseItems.value(v.impulses).isEmpty() ? QJsonValue(v.impulses)
+                                                 : QJsonValue(ImpulseItems[v.impulses].toInt()));
 
     group = QStringLiteral("Analog Output Configuration");
-    add(QStringLiteral("Function"), itemText(AnalogFunctionItems, v.analogFunction));
-    add(QStringLiteral("Min. Position"), mmText(v.analogMinMm));
-    add(QStringLiteral("Max. Position"), mmText(v.analogMaxMm));
+    add(QStringLiteral("analog_function"), QStringLiteral("Function"),
+        itemText(AnalogFunctionItems, v.analogFunction),
+        itemData({"0_10v", "10_0v", "0_20ma", "20_0ma", "4_20ma", "20_4ma"}, v.analogFunction));
+    add(QStringLiteral("analog_min_mm"), QStringLiteral("Min. Position"), mmText(v.analogMinMm),
+        v.analogMinMm);
+    add(QStringLiteral("analog_max_mm"), QStringLiteral("Max. Position"), mmText(v.analogMaxMm),
+        v.analogMaxMm);
 
     group = QStringLiteral("Thrust Overload");
-    add(QStringLiteral("Thrust Overload Function"), enabled(v.thrustOverload));
-    add(QStringLiteral("Sensor Position"), v.sensorOnGearUnit
-                                               ? QStringLiteral("end of gear unit")
-                                               : QStringLiteral("directly on motor axis"));
-    add(QStringLiteral("Thrust Limit RPM Value"),
-        QString::number(v.thrustLimitRpm) + QStringLiteral(" RPM"));
-    add(QStringLiteral("Motor Rush In Time Delay Retract"), delayText(v.rushInRetractTenths, sep));
-    add(QStringLiteral("Motor Rush in Time Delay Extend"), delayText(v.rushInExtendTenths, sep));
+    add(QStringLiteral("thrust_overload"), QStringLiteral("Thrust Overload Function"),
+        enabled(v.thrustOverload), v.thrustOverload);
+    add(QStringLiteral("sensor_position"), QStringLiteral("Sensor Position"),
+        v.sensorOnGearUnit ? QStringLiteral("end of gear unit")
+                           : QStringLiteral("directly on motor axis"),
+        v.sensorOnGearUnit ? QStringLiteral("gear_unit") : QStringLiteral("motor_axis"));
+    add(QStringLiteral("thrust_limit_rpm"), QStringLiteral("Thrust Limit RPM Value"),
+        QString::number(v.thrustLimitRpm) + QStringLiteral(" RPM"), v.thrustLimitRpm);
+    add(QStringLiteral("rush_in_delay_retract_s"),
+        QStringLiteral("Motor Rush In Time Delay Retract"), delayText(v.rushInRetractTenths, sep),
+        v.rushInRetractTenths / 10.0);
+    add(QStringLiteral("rush_in_delay_extend_s"), QStringLiteral("Motor Rush in Time Delay Extend"),
+        delayText(v.rushInExtendTenths, sep), v.rushInExtendTenths / 10.0);
     return rows;
 }
 
@@ -133,7 +182,8 @@ std::vector<ComparisonRow> compareParameters(const ParameterValues& controller,
         // Either agreement counts: a file saved from what the controller shows matches as it
         // stands, a file just written matches as the controller reports it.
         rows.push_back({left[i].group, left[i].label, left[i].value, fileText,
-                        left[i].value != right[i].value && left[i].value != written[i].value});
+                        left[i].value != right[i].value && left[i].value != written[i].value,
+                        left[i].key, left[i].data, right[i].data, written[i].data});
     }
     return rows;
 }
@@ -203,10 +253,12 @@ QString comparisonText(const std::vector<ComparisonRow>& rows, const QString& co
 QJsonArray comparisonJson(const std::vector<ComparisonRow>& rows) {
     QJsonArray out;
     for (const ComparisonRow& row : rows) {
-        out.append(QJsonObject{{QStringLiteral("group"), row.group},
+        out.append(QJsonObject{{QStringLiteral("parameter"), row.key},
+                               {QStringLiteral("group"), row.group},
                                {QStringLiteral("label"), row.label},
-                               {QStringLiteral("controller"), row.controller},
-                               {QStringLiteral("file"), row.file},
+                               {QStringLiteral("controller"), row.controllerData},
+                               {QStringLiteral("file"), row.fileData},
+                               {QStringLiteral("file_as_written"), row.writtenData},
                                {QStringLiteral("differs"), row.differs}});
     }
     return out;

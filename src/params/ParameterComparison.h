@@ -7,6 +7,7 @@
 #include "params/ParameterValues.h"
 
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,11 @@ struct ParameterRow {
     QString group; // the page: "Cylinder Settings"
     QString label; // the page's own name: "Cylinder max Stroke"
     QString value; // "150 mm"
+    // For scripts: a stable name with the unit in it ("stroke_mm") and the value as a JSON number,
+    // boolean, name or list (null for a switch position that is not set or a text that is no
+    // number).
+    QString key = {};
+    QJsonValue data = {};
     bool operator==(const ParameterRow&) const = default;
 };
 
@@ -34,6 +40,12 @@ struct ComparisonRow {
     QString controller;
     QString file;
     bool differs = false;
+    // The ParameterRow's key and the three values as data: the controller's, the file's and the
+    // file's as written.
+    QString key = {};
+    QJsonValue controllerData = {};
+    QJsonValue fileData = {};
+    QJsonValue writtenData = {};
     bool operator==(const ComparisonRow&) const = default;
 };
 
@@ -68,7 +80,8 @@ FileValues parameterFileValues(const IniFile& ini);
 QString comparisonText(const std::vector<ComparisonRow>& rows, const QString& controllerTitle,
                        const QString& fileTitle);
 
-// The rows as JSON objects: group, label, controller, file, differs.
+// The rows as JSON objects: parameter (the key), group, label, controller, file, file_as_written
+// and differs, the values as data.
 QJsonArray comparisonJson(const std::vector<ComparisonRow>& rows);
 
 } // namespace zuvo

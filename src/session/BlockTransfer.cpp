@@ -156,13 +156,20 @@ WordsToSend blockSend(const ParameterBlock& block, int extraWordCount) {
                                               block.Slots.begin() + range.last + 1)};
 }
 
-std::optional<WordsToSend> valuesSend(const ParameterValues& values, int extraWordCount) {
-    ParameterBlock block;
-    block.clearSentWords(extraWordCount);
+std::optional<ParameterBlock> valuesBlock(const ParameterValues& values) {
+    ParameterBlock block; // every word 0
     if (!storeValues(values, block)) {
         return std::nullopt;
     }
-    return blockSend(block, extraWordCount);
+    return block;
+}
+
+std::optional<WordsToSend> valuesSend(const ParameterValues& values, int extraWordCount) {
+    const std::optional<ParameterBlock> block = valuesBlock(values);
+    if (!block) {
+        return std::nullopt;
+    }
+    return blockSend(*block, extraWordCount);
 }
 
 WordsSent sendWords(Exchange& exchange, const WordsToSend& send, const std::function<bool()>& stop,

@@ -58,8 +58,10 @@ struct WordsToSend {
 
 // What a send of the block writes: words 1..16+E of `block`'s table.
 WordsToSend blockSend(const ParameterBlock& block, int extraWordCount);
-// What a send of `values` writes, as the window sends the pages that show them: words 37..16+E
-// are 0. Nothing while a field is unusable.
+// The block a send of `values` takes its words from, as the window sends the pages that show
+// them: words 1..36 from the values, every later word 0. Nothing while a field is unusable.
+std::optional<ParameterBlock> valuesBlock(const ParameterValues& values);
+// What a send of `values` writes: blockSend of valuesBlock. Nothing while a field is unusable.
 std::optional<WordsToSend> valuesSend(const ParameterValues& values, int extraWordCount);
 
 struct WordsSent {

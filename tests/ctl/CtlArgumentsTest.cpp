@@ -58,3 +58,66 @@ TEST(CtlArgumentsTest, ValuesWithTextAreKeptAsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CtlArgumentsTest, TheNearestNameIsAStartOrAFewTypingMistakesAway) {
+    const QStringList names = {"ports", "status", "read", "record", "report", "sector-check"};
+    const struct {
+        const char* given;
+        std::optional<QString> nearest;
+    } cases[] = {
+        {"stauts", "status"}, // two letters swapped
+        {"statu", "status"},  // the start of one name alone
+        {"sttus", "status"},  // a letter left out
+        {"reed", "read"},     // a letter changed
+        {"rep", "report"},    // the start of one name alone
+        {"re", std::nullopt}, // the start of several
+        {"sector", "sector-check"},
+        {"xyz", std::nullopt}, // close to nothing
+        {"rd", std::nullopt},  // a short word is not close to every short word
+        {"frobnicate", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nearestName(QLatin1String(c.given), names), c.nearest) << c.given;
+    }
+}
+
+TEST(CtlArgumentsTest, GlobalOptionsBeforeTheCommandCountAsGivenAfterIt) {
+    const CtlArguments parsed =
+        parseCtlArguments({"--port", "COM3", "--json", "status", "--watch"},
+                          {{QStringLiteral("status"), PortOptions, {"--json", "--watch"}, 0}});
+    EXPECT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.command, "status");
+    EXPECT_EQ(parsed.value("--port"), "COM3");
+    EXPECT_TRUE(parsed.has("--json") && parsed.has("--watch"));
+}
+
+TEST(CtlArgumentsTest, HelpAndVersionAreRequestsNotRuns) {
+    const struct {
+        QStringList arguments;
+        CtlArguments::Request request;
+        const char* command;
+    } cases[] = {
+        {{"--version"}, CtlArguments::Request::Version, ""},
+        {{"--help"}, CtlArguments::Request::Help, ""},
+        {{"help"}, CtlArguments::Request::Help, ""},
+        {{"help", "write"}, CtlArguments::Request::Help, "write"},
+        {{"write", "--help"}, CtlArguments::Request::Help, "write"},
+        {{"-h", "write"}, CtlArguments::Request::Help, "write"},
+        // After "--" it is a file name.
+        {{"write", "--", "--help"}, CtlArguments::Request::Run, "write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CtlArguments parsed = parseCtlArguments(c.arguments, kCommands);
+        EXPECT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+        EXPECT_EQ(parsed.request, c.request);
+        EXPECT_EQ(parsed.command, QLatin1String(c.command));
+    }
+    EXPECT_EQ(parseCtlArguments({"write", "--", "--help"}, kCommands).operands,
+              QStringList{"--help"});
+}
+
+} // namespace

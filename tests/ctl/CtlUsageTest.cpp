@@ -25,9 +25,10 @@ TEST(CtlUsage, OneEntryPerCommandInItsOrderAndContinuationsUnderTheOptions) {
                                  "       zuvoctl status [--json] [PORT]\n"
                                  "       zuvoctl report -o FILE.pdf [--site TEXT]\n"
                                  "                      [PORT]\n"
-                                 "PORT is --port COMn (or n) or --device PATH"))
+                                 "Help: zuvoctl help COMMAND or zuvoctl COMMAND --help"))
         << usage.toStdString();
-    EXPECT_TRUE(usage.endsWith("2 usage error, 3 verification or sector check failed.\n"));
+    EXPECT_TRUE(usage.endsWith("2 usage error, 3 verification failed, sector check failed or diff "
+                               "found a difference.\n"));
 }
 
 TEST_F(ZuvoctlTest, EveryCommandTheHelpNamesIsOneTheParserTakes) {

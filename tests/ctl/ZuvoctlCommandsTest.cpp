@@ -116,8 +116,19 @@ TEST_F(ZuvoctlTest, SectorCheckOfWellPlacedSwitchesPasses) {
     const CtlRun json = zuvoctl({"sector-check", "--json"});
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_TRUE(json.json()["passed"].toBool());
-    EXPECT_EQ(json.json()["reed1_edges"].toArray().size(), 4);
-    EXPECT_EQ(json.json()["table"].toArray().size(), 13);
+    EXPECT_EQ(json.json()["reed1_edges_deg"].toArray().size(), 4);
+    // The table's rows as numbers: from 0 through every sector to 360, starting at Reed1's
+    // first edge.
+    const QJsonArray rows = json.json()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[0]["sector"].toString(), "start");
+    EXPECT_EQ(rows[0]["angle_deg"].toInt(), json.json()["reed1_edges_deg"][0].toInt());
+    int total = 0;
+    for (const QJsonValue& row : rows) {
+        total += row["angle_deg"].toInt();
+        EXPECT_TRUE(row["passed"].toBool());
+    }
+    EXPECT_EQ(total, 360);
 }
 
 class ZuvoctlMisalignedTest : public ZuvoctlTest {
@@ -378,7 +389,7 @@ protected:
 TEST_F(ZuvoctlAnnouncingTest, StatusCarriesTheAnnouncedVersion) {
     const CtlRun status = zuvoctl({"status", "--json"});
     ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
-    EXPECT_EQ(status.json()["firmware_version"].toString(), "V61");
+    EXPECT_EQ(status.json()["firmware_version"].toInt(), 61);
 }
 
 } // namespace

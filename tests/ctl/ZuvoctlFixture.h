@@ -58,7 +58,7 @@ protected:
             QStringLiteral("1=%1,2=%2").arg(simPath(), folder.filePath("no-such-tty")));
         environment.insert("ZUVO_SETTINGS", folder.filePath("ZUVO.conf"));
         environment.insert("XDG_DATA_HOME", folder.filePath("data"));
-        environment.insert("LC_ALL", "C");
+        environment.insert("LC_ALL", locale);
         return environment;
     }
 
@@ -79,6 +79,7 @@ protected:
 
     QTemporaryDir folder;
     sim::Simulator sim;
+    QString locale = QStringLiteral("C"); // LC_ALL of every run
 };
 
 } // namespace zuvo::test

@@ -46,7 +46,8 @@ TEST_F(ZuvoctlTest, StatusJsonIsTheReplyAsTheWindowShowsIt) {
     EXPECT_EQ(status["device"].toString(), simPath());
     EXPECT_EQ(status["position_counts"].toInt(), 2 * 1024 + 256);
     EXPECT_EQ(status["revolutions"].toInt(), 2);
-    EXPECT_EQ(status["angle"].toInt(), 256);
+    EXPECT_EQ(status["angle_counts"].toInt(), 256);
+    EXPECT_EQ(status["angle_deg"].toInt(), 90); // 256 of 1024 counts
     EXPECT_EQ(status["speed_rpm"].toInt(), 0);
     // The position in mm follows the controller's own stroke and turns, as in the window.
     EXPECT_DOUBLE_EQ(status["stroke_fraction"].toDouble(), 2304.0 / (100 * 1024));

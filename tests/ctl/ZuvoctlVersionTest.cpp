@@ -46,11 +46,11 @@ TEST_F(ZuvoctlJustStartedTest, StatusShowsTheRepliesValuesAndTheAnnouncedVersion
     const CtlRun run = zuvoctl({"status", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject status = run.json();
-    EXPECT_EQ(status["length"].toInt(), 24);
+    EXPECT_EQ(status["reply_bytes"].toInt(), 24);
     EXPECT_EQ(status["position_counts"].toInt(), 2 * 1024 + 256);
-    EXPECT_EQ(status["angle"].toInt(), 256);
+    EXPECT_EQ(status["angle_counts"].toInt(), 256);
     EXPECT_DOUBLE_EQ(status["position_mm"].toDouble(), 2304.0 * 750 / (150 * 1024));
-    EXPECT_EQ(status["firmware_version"].toString(), "V61");
+    EXPECT_EQ(status["firmware_version"].toInt(), 61);
     EXPECT_EQ(status["firmware_version_source"].toString(), "announced");
 
     const std::optional<RememberedVersion> remembered = readRememberedVersion(key, settings());
@@ -102,7 +102,7 @@ TEST_F(ZuvoctlRememberedVersionTest, ALaterRunUsesAndShowsTheVersionThePortLastA
     const CtlRun later = zuvoctl({"status", "--json"});
     ASSERT_EQ(later.exitCode, 0) << later.err.toStdString();
     const QJsonObject status = later.json();
-    EXPECT_EQ(status["firmware_version"].toString(), "V61");
+    EXPECT_EQ(status["firmware_version"].toInt(), 61);
     EXPECT_EQ(status["firmware_version_source"].toString(), "remembered");
     EXPECT_TRUE(
         QDateTime::fromString(status["firmware_version_announced_at"].toString(), Qt::ISODate)

@@ -61,7 +61,7 @@ TEST(AnalogThrustPageTest, RpmSelectsTheSensorPositionAndTheSpinnerStep) {
     EXPECT_EQ(pages.ui.Anlauf1->text(), "121");
     // Not a number sends speed 0.
     pages.ui.Anlauf1->setText("fast");
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::ThrustLimitSpeed], 0);
 }
 
@@ -83,7 +83,7 @@ TEST(AnalogThrustPageTest, RushInDelayLabelsRoundDifferently) {
         EXPECT_EQ(pages.ui.Label19->text(), c.retract) << c.position;
         EXPECT_EQ(pages.ui.Label20->text(), c.extend) << c.position;
     }
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::RushInDelays], 0x1E1E);
 }
 
@@ -109,7 +109,7 @@ TEST(AnalogThrustPageTest, ExternalReferenceCoversAnUnsetFirstPosition) {
     pages.switchPosition(1)->setText("12,5");
     ui.ExtRef->setChecked(true);
     EXPECT_EQ(pages.switchPosition(1)->text(), "12,5");
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::FunctionFlags] & 0x100, 0x100);
 }
 

@@ -19,6 +19,7 @@
 #include "params/ZdfContent.h"
 #include "widgets/TColor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -39,9 +40,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::startOnQuietLink(form));
         const auto collect = [this](const QString& text) { messages << text; };
-        form.parameterTransfer().prompts.message = collect;
-        commands().prompts.message = collect;
-        commands().prompts.confirm = [this](const QString& text, const QString&) {
+        form.prompts().message = collect;
+        form.prompts().message = collect;
+        form.prompts().confirm = [this](const QString& text, const QString&) {
             questions << text;
             return true;
         };
@@ -60,7 +61,7 @@ protected:
         link.sim.clearLog();
     }
 
-    BackupCommands& commands() { return form.backupCommands(); }
+    BackupCommands& commands() { return form.parts().backupCommands; }
 
     std::vector<std::uint16_t> controllerWords() const {
         std::vector<std::uint16_t> words;
@@ -122,10 +123,10 @@ TEST_F(BackupCommandsTest, ASendBacksTheOldBlockUpAndReadsTheNewOneBack) {
 
 TEST_F(BackupCommandsTest, AWordStoredWronglyTurnsPanel1RedAndIsListed) {
     link.sim.setCorruptWord(3);
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_EQ(panelColor(), tcolor(tc::Red));
     ASSERT_EQ(messages.size(), 1);
-    const std::uint16_t sent = form.Params.Slots[3];
+    const std::uint16_t sent = form.parts().params.Slots[3];
     EXPECT_TRUE(messages[0].contains(QString("Word 3: sent %1 (%2), read back %3 (%4)")
                                          .arg(sent)
                                          .arg(QString::fromStdString(hexField(sent, 4)))
@@ -140,22 +141,22 @@ TEST_F(BackupCommandsTest, WithoutABackupFolderNothingIsSentAndTheBlockStays) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
     writeFile(QStringLiteral("data/ZUVO/backups"), "not a folder");
     edit("Laenge")->setText("800");
-    const ParameterBlock before = form.Params;
-    form.parameterTransfer().SaveParamClick();
+    const ParameterBlock before = form.parts().params;
+    form.findChild<QPushButton*>("SaveParam")->click();
 
     EXPECT_EQ(writes(), 0u);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("Nothing was sent")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("is a file")) << messages[0].toStdString();
-    EXPECT_EQ(form.Params.Slots, before.Slots);
+    EXPECT_EQ(form.parts().params.Slots, before.Slots);
     EXPECT_EQ(panelColor(), tcolor(tc::White));
     EXPECT_EQ(link.sim.parameterWord(1), 1500);
 }
 
 TEST_F(BackupCommandsTest, ARestoreSendsTheBackupsWordsVerifiesAndShowsThem) {
-    form.parameterTransfer().prompts.message = [](const QString&) {};
+    form.prompts().message = [](const QString&) {};
     edit("Laenge")->setText("800");
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     ASSERT_EQ(link.sim.parameterWord(1), 800);
     const std::vector<BackupEntry> found = backups();
     ASSERT_EQ(found.size(), 1u);
@@ -202,11 +203,11 @@ TEST_F(BackupCommandsTest, ABackupThatDoesNotFitIsRefusedBeforeAnythingIsAsked) 
 
 TEST_F(BackupCommandsTest, TheComparisonMarksTheRowsThatDifferAndCopiesAsText) {
     // A file saved from the controller's block with one value changed.
-    form.parameterFiles().prompts.message = [](const QString&) {};
-    form.receiveDispatcher().applyBlock(*form.link().blockOfThisOpening());
+    form.prompts().message = [](const QString&) {};
+    form.parts().receiveDispatcher.applyBlock(*form.link().blockOfThisOpening());
     edit("Hysterese")->setText(QStringLiteral("2") + systemDecimalSeparator() + "50");
     const QString path = link.folder.filePath("site.ZDF");
-    ASSERT_TRUE(form.parameterFiles().saveTo(path));
+    ASSERT_TRUE(form.parts().parameterFiles.saveTo(path));
 
     commands().compareWith(path);
     QStringList differing;
@@ -242,12 +243,12 @@ TEST_F(BackupCommandsTest, TheUpdateBacksUpBeforeFlOrDoesNotStart) {
     };
     hooks.chooseFile = [&image] { return image; };
     hooks.message = [&](const QString& text) { updateMessages << text; };
-    form.firmwareUpdate().setHooks(hooks);
+    form.parts().firmwareUpdate.setHooks(hooks);
 
     // A folder that cannot take the backup: the update does not start.
     ASSERT_TRUE(QDir().mkpath(link.folder.filePath("data")));
     writeFile("data/ZUVO", "not a folder");
-    form.firmwareUpdate().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(updateMessages.size(), 1);
     EXPECT_TRUE(updateMessages[0].startsWith("The update was not started"))
         << updateMessages[0].toStdString();
@@ -260,7 +261,7 @@ TEST_F(BackupCommandsTest, TheUpdateBacksUpBeforeFlOrDoesNotStart) {
     link.sim.setAnswersBlockRead(false);
     confirmations.clear();
     link.sim.clearLog();
-    form.firmwareUpdate().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(confirmations.size(), 2);
     EXPECT_TRUE(confirmations[1].contains("could not be saved")) << confirmations[1].toStdString();
     EXPECT_EQ(link.sim.requests(), std::vector<std::string>{"PV"});
@@ -270,7 +271,7 @@ TEST_F(BackupCommandsTest, TheUpdateBacksUpBeforeFlOrDoesNotStart) {
     link.sim.setAnswersBlockRead(true);
     confirmations.clear();
     link.sim.clearLog();
-    form.firmwareUpdate().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(confirmations.size(), 1);
     const std::vector<std::string> requests = link.sim.requests();
     ASSERT_GE(requests.size(), 2u);

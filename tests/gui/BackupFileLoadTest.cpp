@@ -32,7 +32,7 @@ const QByteArray kBlockSection = "[BLOCK]\r\nTime=2024-05-01T12:00:00+02:00\r\nP
 // Everything a loaded file can change: the block, the position table and every editor control.
 QStringList loadedState(test::EditorPages& pages) {
     QStringList state;
-    const ParameterBlock& p = pages.form.Params;
+    const ParameterBlock& p = pages.form.parts().params;
     for (std::size_t i = 0; i < p.Slots.size(); ++i) {
         state << QStringLiteral("word %1 = %2").arg(i).arg(p.Slots[i]);
     }
@@ -60,8 +60,8 @@ QStringList loadedState(test::EditorPages& pages) {
 QStringList loadedFrom(const QString& path) {
     test::EditorPages pages;
     QStringList messages;
-    pages.form.parameterFiles().prompts.message = [&](const QString& m) { messages << m; };
-    EXPECT_TRUE(pages.form.parameterFiles().GetDataFromIni(path)) << path.toStdString();
+    pages.form.prompts().message = [&](const QString& m) { messages << m; };
+    EXPECT_TRUE(pages.form.parts().parameterFiles.GetDataFromIni(path)) << path.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     return loadedState(pages);
 }

@@ -53,19 +53,22 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
         // Should a refusal fail, nothing waits for a user who is not there.
-        form.parameterFiles().prompts.chooseFile = [this](QFileDialog&) {
+        form.prompts().chooseFile = [this](QFileDialog&) {
             return link.folder.filePath(QStringLiteral("other.ZDF"));
         };
-        form.parameterFiles().prompts.message = [](const QString&) {};
-        form.backupCommands().prompts.chooseFile = form.parameterFiles().prompts.chooseFile;
-        form.backupCommands().prompts.message = [](const QString&) {};
-        form.backupCommands().prompts.confirm = [](const QString&, const QString&) { return true; };
-        form.parameterTransfer().prompts.message = [](const QString&) {};
+        form.prompts().message = [](const QString&) {};
+        form.prompts().chooseFile =
+            form.prompts().chooseFile;
+        form.prompts().message = [](const QString&) {};
+        form.prompts().confirm = [](const QString&, const QString&) {
+            return true;
+        };
+        form.prompts().message = [](const QString&) {};
         FirmwareUpdate::Hooks hooks;
         hooks.confirm = [](const QString&) { return true; };
         hooks.chooseFile = [] { return QString(); };
         hooks.message = [](const QString&) {};
-        form.firmwareUpdate().setHooks(hooks);
+        form.parts().firmwareUpdate.setHooks(hooks);
         dialog.setMessageFn([](const QString&, const QString&) {});
         link.sim.clearLog();
     }
@@ -81,7 +84,7 @@ protected:
 
     SimulatedLink link{slowAcknowledges()};
     TForm1 form;
-    TForm2 dialog{&form};
+    TForm2 dialog{form.comPortDialogHost(), &form};
 };
 
 // A click with the mouse, as the user makes it.
@@ -124,10 +127,10 @@ TEST_F(BusyLockTest, ActionsDuringASendAreRefusedAndTheControllerGetsOnlyTheSend
         SCOPED_TRACE(name);
         // Each send writes other words than the controller holds.
         stroke->setText(QString::number(400 + 10 * ++round));
-        form.editorMapping().SetVars();
+        form.parts().editorMapping.SetVars();
         std::array<std::uint16_t, kWords + 1> onThePages{};
         for (std::size_t n = 1; n <= kWords; ++n) {
-            onThePages[n] = form.Params.Slots[n];
+            onThePages[n] = form.parts().params.Slots[n];
         }
         link.sim.clearLog();
         status->clearMessage();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -69,14 +70,14 @@ TEST_F(ClosingDuringWriteTest, TheSendStopsAtAWordAndSaysSoBeforeTheWindowGoes) 
 
     QStringList messages;
     bool shownWithTheWindow = false;
-    form.parameterTransfer().prompts.message = [&](const QString& text) {
+    form.prompts().message = [&](const QString& text) {
         messages << text;
         shownWithTheWindow = form.isVisible();
     };
     form.findChild<QLineEdit*>("Laenge")->setText("500");
     // The user closes the window while word 7 waits for its acknowledge.
     closeAfterWords(7);
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     ASSERT_TRUE(closed()) << "the send ended before the window was closed";
     EXPECT_FALSE(closedAtOnce) << "the window waits for the send to stop";
     EXPECT_TRUE(runUntil([&] { return !form.isVisible(); }, 2000)) << "then it goes";
@@ -89,7 +90,7 @@ TEST_F(ClosingDuringWriteTest, TheSendStopsAtAWordAndSaysSoBeforeTheWindowGoes) 
     ASSERT_LT(written, 36);
     for (int n = 1; n <= 36; ++n) {
         const std::uint16_t expected =
-            n <= written ? form.Params.Slots[static_cast<std::size_t>(n)] : before[n];
+            n <= written ? form.parts().params.Slots[static_cast<std::size_t>(n)] : before[n];
         EXPECT_EQ(link.sim.parameterWord(n), expected) << "word " << n;
     }
 
@@ -109,7 +110,7 @@ TEST_F(ClosingDuringWriteTest, TheSendStopsAtAWordAndSaysSoBeforeTheWindowGoes) 
 
 // With the message in a real box, the window waits until the user has read it.
 TEST_F(ClosingDuringWriteTest, TheWindowGoesOnceTheMessageHasBeenRead) {
-    form.parameterTransfer().prompts.message = UserPrompts::showMessage;
+    form.prompts().message = UserPrompts::showMessage;
     QString boxText;
     bool hiddenWithTheBox = false;
     QTimer answer;
@@ -127,7 +128,7 @@ TEST_F(ClosingDuringWriteTest, TheWindowGoesOnceTheMessageHasBeenRead) {
     });
     answer.start(5);
     closeAfterWords(3);
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     ASSERT_TRUE(closed());
     EXPECT_TRUE(runUntil([&] { return !form.isVisible(); }, 2000));
     answer.stop();

@@ -56,7 +56,7 @@ protected:
         const QString otherPath = QString::fromStdString(other.slavePath());
         PortMap::global().setOverride(3, otherPath);
         PortMap::global().setOverride(5, otherPath);
-        dialog = std::make_unique<TForm2>(&form);
+        dialog = std::make_unique<TForm2>(form.comPortDialogHost(), &form);
         dialog->setMessageFn([this](const QString& text, const QString& advice) {
             messages << text;
             advice_ << advice;

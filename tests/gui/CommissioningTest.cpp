@@ -46,7 +46,7 @@ protected:
     CommissioningTest() : link(standingStill()) {}
 
     void SetUp() override {
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(seen().portOpen);
         form.link().resumePolling(10); // no two-second wait for the first poll
         // Once the block has been read, nothing overwrites the editor's values any more.
@@ -68,7 +68,7 @@ protected:
         link.sim.setFault(faults);
     }
 
-    void showTestValuesTab() { form.liveDisplay().setTestValuesTabShown(true); }
+    void showTestValuesTab() { form.parts().liveDisplay.setTestValuesTabShown(true); }
 
     // Sends `bytes` from the controller's side as soon as the next RE has arrived there.
     std::jthread answerNextTestDataRequest(std::vector<std::uint8_t> bytes) {

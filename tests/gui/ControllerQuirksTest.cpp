@@ -37,7 +37,7 @@ TEST(ControllerQuirksTest, TheSpeedIsReadInTheUnitOfTheFirmware) {
         options.version = c.version;
         SimulatedLink link(options);
         TForm1 form;
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         EXPECT_TRUE(runUntil(
             [&] {
                 return form.link().snapshot().state.FirmwareVersion == c.version &&
@@ -54,7 +54,7 @@ TEST(ControllerQuirksTest, TurnBitsAboveTheAngleDoNotMoveTheNeedle) {
     SimulatedLink link(options);
     link.sim.setPosition(37 * 1024 + 300);
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     auto* winkel = form.findChild<CompassGauge*>("Winkel");
     EXPECT_TRUE(runUntil(
         [&] { return form.link().snapshot().state.LastPositionCounts == 37 * 1024 + 300; }, 6000));
@@ -67,7 +67,7 @@ TEST(ControllerQuirksTest, TurnBitsAboveTheAngleDoNotMoveTheNeedle) {
 TEST(ControllerQuirksTest, NoiseThatLooksLikeFrameEndsHangsNothing) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     const auto blockWanted = [&form] { return form.link().snapshot().state.ParamReadPending; };
     ASSERT_TRUE(runUntil([&] { return !blockWanted(); }, 6000));
 

@@ -90,7 +90,7 @@ TEST(DigitalOutputPageTest, PositionNotSetGreysTheSegmentsAfterIt) {
     EXPECT_EQ(pages.model.positionCounts()[switchPositionEntry(4)], -1);
     EXPECT_EQ(greyedSegments(), "....xxxxx");
     // A send recomputes every position from its text.
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.SwitchPositionCounts[switchPositionEntry(8)], 81920);
 }
 
@@ -112,7 +112,7 @@ TEST(DigitalOutputPageTest, RulerTicksFallOnTheSwitchPositions) {
 
     // A longer stroke moves the ticks at the next redraw.
     pages.ui.Laenge->setText("2000");
-    pages.form.digitalOutputPage().PaintL();
+    pages.form.parts().digitalOutputPage.PaintL();
     EXPECT_EQ(ruler.pixel(112, 5), black);
     EXPECT_EQ(ruler.pixel(225, 5), black);
     EXPECT_EQ(ruler.pixel(224, 5), silver);
@@ -166,7 +166,7 @@ TEST(DigitalOutputPageTest, TypedDecimalsAreCutAndEitherMarkIsRead) {
         pages.switchPosition(1)->setText("0");
         for (const char* hysteresis : {"0,10", "0.10", "0,109"}) {
             pages.control<QLineEdit>("Hysterese")->setText(hysteresis);
-            ASSERT_TRUE(pages.form.editorMapping().SetVars());
+            ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
             EXPECT_EQ(pages.block.Slots[Word::Hysteresis], 10) << hysteresis;
         }
     }
@@ -181,7 +181,7 @@ TEST(DigitalOutputPageTest, NegativePositionIsNotSetEvenWhereItWouldRoundToZeroC
     EXPECT_EQ(pages.model.positionStates()[switchPositionEntry(2)], PositionNotSet);
     EXPECT_TRUE(gridButtonGreyed(pages.grid(1, 3)->value()));
     EXPECT_FALSE(gridButtonGreyed(pages.grid(1, 2)->value()));
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_LT(static_cast<std::int16_t>(pages.block.Slots[Word::SwitchPosition1Counts + 3]), 0);
 }
 

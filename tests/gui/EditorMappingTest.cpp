@@ -32,7 +32,7 @@ TEST_P(EditorMappingLocaleTest, BlockToPagesAndBackGivesTheSameWords) {
     EditorPages pages(GetParam());
     const QChar point = GetParam().decimalPoint().front();
     receive(pages.block, kFullBlock);
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
 
     auto& ui = pages.ui;
     EXPECT_EQ(ui.Laenge->text(), "1000");
@@ -60,7 +60,7 @@ TEST_P(EditorMappingLocaleTest, BlockToPagesAndBackGivesTheSameWords) {
 
     // A send clears the words first and recomputes them all from the pages.
     pages.block.clearSentWords(StartExtraWordCount);
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     for (std::size_t i = 1; i < kFullBlock.size(); ++i) {
         EXPECT_EQ(pages.block.Slots[i], kFullBlock[i]) << "word " << i;
     }
@@ -93,7 +93,7 @@ TEST(EditorMappingTest, FunctionFlagsOfAReceivedBlock) {
         pages.block.Slots[Word::Stroke] = 1000;
         pages.block.Slots[Word::GearTurns] = 1000;
         pages.block.Slots[Word::FunctionFlags] = c.word3;
-        pages.form.editorMapping().ShowReceivedBlock();
+        pages.form.parts().editorMapping.ShowReceivedBlock();
         SCOPED_TRACE(c.word3);
         EXPECT_EQ(pages.ui.AnalogComboBox1->currentText(), c.analog);
         EXPECT_EQ(pages.ui.DIG4->currentText(), c.dig4);
@@ -114,7 +114,7 @@ TEST(EditorMappingTest, FirstSwitchPositionNotSetGreysAllLaterSegments) {
     words[21] = 0xFFFF;
     words[22] = 0x7800;
     words[23] = 0x0000;
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
 
     EXPECT_EQ(pages.switchPosition(1)->text(), "-1");
     EXPECT_EQ(pages.switchPosition(2)->text(), "300,0");
@@ -135,7 +135,7 @@ TEST(EditorMappingTest, GridColumnToSegmentMask) {
     pages.grid(6, 1)->setValue(1);
     pages.grid(3, 2)->setValue(3); // greyed, but on: only bit 0 counts
     pages.grid(4, 2)->setValue(2);
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::segmentMask(1)], 0x22);
     EXPECT_EQ(pages.block.Slots[Word::segmentMask(2)], 0x04);
 }
@@ -210,7 +210,7 @@ TEST(EditorMappingTest, AStrokeTypedKeyByKeyKeepsTheAnalogRangeAndTheSwitchPosit
     EXPECT_EQ(ui.L_UP->text(), "800 mm");
     EXPECT_EQ(ruler.pixel(180, 5), black) << "400 mm on the 1000 mm scale";
     EXPECT_NE(ruler.pixel(360, 5), black);
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.SwitchPositionCounts[AnalogMaxEntry], 81920); // 800 mm
     EXPECT_EQ(pages.block.SwitchPositionCounts[AnalogMinEntry], 20480); // 200 mm
 }
@@ -229,7 +229,7 @@ TEST(EditorMappingTest, ReceivedStrokeKeepsTheReceivedSegmentMasks) {
     for (std::size_t i = 20; i <= 35; ++i) {
         words[i] = 0xFFFF;
     }
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
 
     EXPECT_EQ(pages.ui.Laenge->text(), "2000");
     for (int c = 1; c <= 9; ++c) {
@@ -249,11 +249,11 @@ TEST(EditorMappingTest, ReceivedSensorPositionWinsOverTheRpmRule) {
     words[Word::Stroke] = 1000;
     words[Word::GearTurns] = 1000;
     words[Word::ThrustLimitSpeed] = 682;
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
     EXPECT_EQ(pages.ui.Anlauf1->text(), "100");
     EXPECT_EQ(pages.ui.AnlaufS->itemIndex(), 0);
     EXPECT_EQ(pages.ui.UpDown3->increment(), 50);
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(words[Word::ThrustLimitSpeed], 682);
 }
 
@@ -271,7 +271,7 @@ TEST(EditorMappingTest, UnusableStrokeIsMarkedAndRefusedUntilCorrected) {
         EXPECT_EQ(ui.LabelLaength->text(), "500mm");
         EXPECT_EQ(ui.AnalogPos2->maximum(), 500);
         const auto before = pages.block.Slots;
-        EXPECT_FALSE(pages.form.editorMapping().SetVars());
+        EXPECT_FALSE(pages.form.parts().editorMapping.SetVars());
         EXPECT_EQ(pages.block.Slots, before);
         // A switch position still converts with 500 mm: 250 * 100 * 1024 / 500.
         pages.switchPosition(1)->setText(QString("250,%1").arg(text[0] == '0' ? 1 : 2));
@@ -279,15 +279,15 @@ TEST(EditorMappingTest, UnusableStrokeIsMarkedAndRefusedUntilCorrected) {
     }
     ui.Laenge->setText("800");
     EXPECT_EQ(EditorPages::background(ui.Laenge), tcolor(tc::White));
-    ASSERT_TRUE(pages.form.editorMapping().SetVars());
+    ASSERT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::Stroke], 800);
 
     ui.Turns->setText("0");
     EXPECT_EQ(EditorPages::background(ui.Turns), tcolor(tc::Red));
-    EXPECT_FALSE(pages.form.editorMapping().SetVars());
+    EXPECT_FALSE(pages.form.parts().editorMapping.SetVars());
     ui.Turns->setText("50");
     EXPECT_EQ(EditorPages::background(ui.Turns), tcolor(tc::White));
-    EXPECT_TRUE(pages.form.editorMapping().SetVars());
+    EXPECT_TRUE(pages.form.parts().editorMapping.SetVars());
     EXPECT_EQ(pages.block.Slots[Word::GearTurns], 500);
 }
 
@@ -296,7 +296,7 @@ TEST(EditorMappingTest, ReceivedZeroStrokeAndTenthsOfATurn) {
     auto& words = pages.block.Slots;
     words[Word::Stroke] = 0;
     words[Word::GearTurns] = 0;
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
     EXPECT_EQ(words[Word::Stroke], 1);
     EXPECT_EQ(words[Word::GearTurns], 10);
     EXPECT_EQ(pages.ui.Laenge->text(), "1");
@@ -310,12 +310,12 @@ TEST(EditorMappingTest, ReceivedZeroStrokeAndTenthsOfATurn) {
     words[Word::Hysteresis] = 10;
     words[20] = 0x2800; // 10240 counts
     words[21] = 0;
-    pages.form.editorMapping().ShowReceivedBlock();
+    pages.form.parts().editorMapping.ShowReceivedBlock();
     EXPECT_EQ(pages.ui.Turns->text(), "0");
     EXPECT_EQ(EditorPages::background(pages.ui.Turns), tcolor(tc::Red));
     EXPECT_EQ(pages.switchPosition(1)->text(), "20000,0");
     EXPECT_EQ(pages.ui.Hysterese->text(), "19,5"); // 10 counts of 1000 mm / 0.5 turn
-    EXPECT_FALSE(pages.form.editorMapping().SetVars());
+    EXPECT_FALSE(pages.form.parts().editorMapping.SetVars());
 }
 
 } // namespace

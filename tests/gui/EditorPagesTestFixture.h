@@ -33,9 +33,11 @@ public:
     EditorPages(const EditorPages&) = delete;
     EditorPages& operator=(const EditorPages&) = delete;
 
-    QLineEdit* switchPosition(int k) { return form.editorMapping().controls().switchPosition(k); }
+    QLineEdit* switchPosition(int k) {
+        return form.parts().editorMapping.controls().switchPosition(k);
+    }
     PictureToggleButton* grid(int r, int c) {
-        return form.editorMapping().controls().gridButton(r, c);
+        return form.parts().editorMapping.controls().gridButton(r, c);
     }
     static QColor background(const QLineEdit* edit) {
         return edit->palette().color(QPalette::Base);
@@ -52,7 +54,7 @@ private:
 
 public:
     TForm1 form;
-    ParameterBlock& block = form.Params;
+    ParameterBlock& block = form.parts().params;
     EditorModel& model = form.editorModel();
 
     // The pages' controls by their component names.

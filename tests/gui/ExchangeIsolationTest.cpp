@@ -62,7 +62,7 @@ void flashSmallImage(TForm1& form, test::SimulatedLink& link) {
     hooks.confirm = [](const QString&) { return true; };
     hooks.chooseFile = [path] { return path; };
     hooks.message = [](const QString&) {};
-    form.firmwareUpdate().setHooks(hooks);
+    form.parts().firmwareUpdate.setHooks(hooks);
     control<QAction>(form, "FlashUpdate1")->trigger();
 }
 
@@ -83,7 +83,7 @@ const std::vector<Command>& commands() {
          }},
         {"test data", "RE", 0,
          [](TForm1& form, test::SimulatedLink&) {
-             form.liveDisplay().setTestValuesTabShown(true);
+             form.parts().liveDisplay.setTestValuesTabShown(true);
              control<QPushButton>(form, "Button10")->click();
          }},
         {"set position", "SA", 400,
@@ -103,7 +103,7 @@ TEST(ExchangeIsolationTest, NoPollGoesOutWhileACommandRuns) {
         SCOPED_TRACE(command.name);
         test::SimulatedLink link(latePolls(command.ackDelayMs));
         TForm1 form;
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(form.link().snapshot().portOpen);
         form.link().resumePolling(10);
         ASSERT_TRUE(

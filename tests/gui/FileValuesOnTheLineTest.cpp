@@ -15,11 +15,13 @@
 #include "widgets/RadioGroup.h"
 #include "widgets/TColor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QtTest/QTest>
@@ -47,7 +49,7 @@ class FileValuesOnTheLine : public test::WindowInLocale {
 protected:
     void SetUp() override {
         WindowInLocale::SetUp();
-        form.parameterFiles().prompts.chooseFile = [this](QFileDialog&) { return chosen; };
+        form.prompts().chooseFile = [this](QFileDialog&) { return chosen; };
         link.sim.clearLog();
     }
 
@@ -60,7 +62,7 @@ protected:
     QString load(const QByteArray& content) {
         const QString path = link.folder.filePath("site.ZDF");
         zuvo::test::writeScratchFile(path, content);
-        EXPECT_TRUE(form.parameterFiles().GetDataFromIni(path));
+        EXPECT_TRUE(form.parts().parameterFiles.GetDataFromIni(path));
         return path;
     }
     std::vector<std::string> wordWrites() const {
@@ -139,9 +141,9 @@ TEST_P(FileValuesOnTheLine, AValueNotUsableAsWrittenIsMarkedAndKeepsTheSetFromTh
 
         messages.clear();
         link.sim.clearLog();
-        form.parameterTransfer().SaveParamClick();
+        form.findChild<QPushButton*>("SaveParam")->click();
         chosen = link.folder.filePath("copy.ZDF");
-        form.parameterFiles().SaveToFileClick();
+        form.findChild<QAction*>("Save1")->trigger();
         EXPECT_TRUE(wordWrites().empty());
         EXPECT_EQ(messages.size(), 2);
         const QString notSent = messages.value(0);
@@ -159,12 +161,12 @@ TEST_P(FileValuesOnTheLine, AValueNotUsableAsWrittenIsMarkedAndKeepsTheSetFromTh
         c.correct(form);
         EXPECT_FALSE(red(marked));
         EXPECT_FALSE(marked->toolTip().contains(c.names)) << marked->toolTip().toStdString();
-        EXPECT_TRUE(form.editorMapping().SetVars())
-            << form.editorMapping().refusalText().toStdString();
+        EXPECT_TRUE(form.parts().editorMapping.SetVars())
+            << form.parts().editorMapping.refusalText().toStdString();
     }
     // Once corrected the set goes out.
     messages.clear();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(wordWrites().size(), 36U);
 }
@@ -178,15 +180,15 @@ TEST_P(FileValuesOnTheLine, AnotherFileOrTheControllersBlockEndsTheMarks) {
     QWidget* box = control<QWidget>("AnalogComboBox1");
     EXPECT_TRUE(red(box));
     EXPECT_TRUE(red(control<QWidget>("D11")));
-    EXPECT_FALSE(form.editorMapping().SetVars());
-    const QString why = form.editorMapping().refusalText();
+    EXPECT_FALSE(form.parts().editorMapping.SetVars());
+    const QString why = form.parts().editorMapping.refusalText();
     EXPECT_TRUE(why.contains("they would send 69")) << why.toStdString();
     EXPECT_TRUE(why.contains("segment 1 must be a whole number of 0..63")) << why.toStdString();
 
     load(zuvo::test::kExampleParameterFile);
     EXPECT_FALSE(red(box));
     EXPECT_TRUE(box->toolTip().isEmpty());
-    EXPECT_TRUE(form.editorMapping().SetVars());
+    EXPECT_TRUE(form.parts().editorMapping.SetVars());
 
     load(bad);
     ASSERT_TRUE(red(box));
@@ -200,12 +202,12 @@ TEST_P(FileValuesOnTheLine, AnotherFileOrTheControllersBlockEndsTheMarks) {
              {21, 0},      {22, 40960}, {23, 0},   {24, 0xE000}, {25, 1}}) {
         reply.words[static_cast<std::size_t>(index)] = word;
     }
-    form.receiveDispatcher().applyBlock(reply);
+    form.parts().receiveDispatcher.applyBlock(reply);
     EXPECT_FALSE(red(box));
     EXPECT_FALSE(red(control<QWidget>("D11")));
     EXPECT_TRUE(red(control<QWidget>("DOPos3")));
     messages.clear();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("switch position 3 (1200" + QLocale().decimalPoint() +
                                      "00 mm) lies beyond the stroke of 1000 mm"))

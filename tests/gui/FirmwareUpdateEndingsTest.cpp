@@ -25,7 +25,7 @@ TEST_F(FirmwareUpdateTest, CancelWhileWaitingReturnsAtOnce) {
                  normalAtOnce = form.views().current() == View::Normal;
              });
     clock.start();
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_TRUE(normalAtOnce);
     EXPECT_LT(clock.elapsed() - cancelledAt, 1300);
     EXPECT_TRUE(sentBlockNumbers(link.sim.receivedBytes()).empty());
@@ -37,7 +37,7 @@ TEST_F(FirmwareUpdateTest, CancelDuringTransferEndsWithEot) {
     chooseImage(randomImage(10 * 128));
     onceWhen([this] { return labelStarts("Page: 2/"); },
              [this] { child<QPushButton>("Button5")->click(); });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     const auto sent = link.sim.receivedBytes();
     EXPECT_EQ(sentBlockNumbers(sent), (std::vector<int>{1, 2}));
     EXPECT_EQ(sent.at(sizeof kFl + 2 * kXmodemBlockSize), kXmodemEot);
@@ -55,7 +55,7 @@ TEST_F(FirmwareUpdateTest, CancelDuringThePauseAfterARejectedBlockSendsItNoMore)
     // The fault label is written just before the 50 ms pause.
     onceWhen([this] { return child<QLabel>("Label26")->text() == "CRC 21"; },
              [this] { child<QPushButton>("Button5")->click(); });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     const auto sent = link.sim.receivedBytes();
     EXPECT_EQ(sentBlockNumbers(sent), (std::vector<int>{1, 2}));
     ASSERT_EQ(sent.size(), sizeof kFl + 2 * kXmodemBlockSize + 1);
@@ -74,7 +74,7 @@ TEST_F(FirmwareUpdateTest, CancelWhileWaitingThenAReadySignInTheSameRoundEndsWit
                  child<QPushButton>("Button5")->click();
                  QTimer::singleShot(200, &form, [this] { link.sim.sendRaw({'C'}); });
              });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_EQ(sentAfterFl(), std::vector<std::uint8_t>{kXmodemEot});
     EXPECT_TRUE(messages.isEmpty());
     expectBackToNormal();
@@ -85,7 +85,7 @@ TEST_F(FirmwareUpdateTest, ABootloaderThatRestartsOnEveryBlockIsGivenUp) {
     faults.restartAlwaysFrom = 1;
     link.sim.setFault(faults);
     chooseImage(randomImage(2 * 128));
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_EQ(messages, QStringList{restartGiveUpMessage(10)});
     EXPECT_EQ(messages.value(0),
               QString::fromUtf8(" µC restarts the transfer again and again (10) "));
@@ -107,7 +107,7 @@ TEST_F(FirmwareUpdateTest, NoViewChangeWhileTheUpdateRuns) {
                  during = form.views().current();
                  cancelShown = !child<QWidget>("GroupBox2")->isHidden();
              });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_EQ(during, View::Update);
     EXPECT_TRUE(cancelShown);
     EXPECT_TRUE(form.serviceMode().isOn());
@@ -166,7 +166,7 @@ TEST_F(FirmwareUpdateTest, GiveUpMessages) {
         messages.clear();
         child<QLabel>("Label26")->clear();
         c.arrange();
-        update().FlashUpdate1Click();
+        form.findChild<QAction*>("FlashUpdate1")->trigger();
         EXPECT_EQ(messages, QStringList{c.message});
         EXPECT_EQ(child<QLabel>("Label26")->text(), c.faultLabel);
         const auto sent = link.sim.receivedBytes();
@@ -186,7 +186,7 @@ TEST_F(FirmwareUpdateTest, LaterBlockSaysNoResponseOnlyAfterSilentRoundsInARow) 
              [&] { labelsSeen << child<QLabel>("Label26")->text(); });
     onceWhen([this] { return labelIs("Page: 3/4 : 4"); },
              [&] { labelsSeen << child<QLabel>("Label26")->text(); });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     // Two silent rounds say nothing; the third in a row does.
     EXPECT_EQ(labelsSeen, (QStringList{"", "No Response"}));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(" No response from µC! (1) 0")});
@@ -198,7 +198,7 @@ TEST_F(FirmwareUpdateTest, UnplugDuringTransferEndsTheUpdate) {
     onceWhen([this] { return labelStarts("Page: 3/"); }, [this] { link.sim.hangUp(); });
     QElapsedTimer clock;
     clock.start();
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(child<QStatusBar>("StatusBar1")->currentMessage(), "USB disconnected");
     EXPECT_FALSE(update().isRunning());

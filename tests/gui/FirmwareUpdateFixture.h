@@ -65,7 +65,7 @@ protected:
         update().setHooks(hooks);
     }
 
-    FirmwareUpdate& update() { return form.firmwareUpdate(); }
+    FirmwareUpdate& update() { return form.parts().firmwareUpdate; }
 
     template <typename T> T* child(const char* name) const {
         T* found = form.findChild<T*>(QString::fromLatin1(name));
@@ -115,7 +115,7 @@ protected:
 
     // The window after every way out: normal view, parity none, polling on, nothing locked.
     void expectBackToNormal() {
-        EXPECT_FALSE(form.firmwareUpdate().isRunning());
+        EXPECT_FALSE(form.parts().firmwareUpdate.isRunning());
         EXPECT_EQ(form.views().current(), View::Normal);
         EXPECT_EQ(form.link().snapshot().parity, TParity::pNone);
         EXPECT_TRUE(form.link().snapshot().polling);

@@ -6,6 +6,7 @@
 #include "app/service/FirmwareUpdate.h"
 #include "common/RxRelay.h"
 
+#include <QAction>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,10 +46,10 @@ TEST(FirmwareUpdateLrzsz, RxReceivesTheImagePaddedWithErasedFlash) {
         hooks.confirm = [](const QString&) { return true; };
         hooks.chooseFile = [&] { return imagePath; };
         hooks.message = [&](const QString& text) { messages << text; };
-        form.firmwareUpdate().setHooks(hooks);
+        form.parts().firmwareUpdate.setHooks(hooks);
         // A receiver that never answers fails the test in seconds, not after 1000 rounds.
-        form.firmwareUpdate().setLimits({10, 100});
-        form.firmwareUpdate().FlashUpdate1Click();
+        form.parts().firmwareUpdate.setLimits({10, 100});
+        form.findChild<QAction*>("FlashUpdate1")->trigger();
         EXPECT_TRUE(test::runUntil([&] { return relay.finished(); }, 10000));
     }
     PortMap::global().clearOverrides();

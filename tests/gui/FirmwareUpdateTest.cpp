@@ -12,7 +12,7 @@ namespace {
 TEST_F(FirmwareUpdateTest, TheConfirmationIsTheFiveLinesThenTheFileItsSizeItsPagesAndThePort) {
     chooseImage(randomImage(3 * 128 + 40));
     confirmAnswer = false;
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(confirmTexts.size(), 1);
     const QStringList lines = confirmTexts[0].split('\n');
     ASSERT_EQ(lines.size(), 9) << confirmTexts[0].toStdString();
@@ -44,9 +44,9 @@ TEST_F(FirmwareUpdateTest, ImageOfWholePagesArrivesIntactAndBlockNumbersWrap) {
                                    form.views().current() == View::Update;
                  lockedWhileRunning = !child<QMenuBar>("MainMenu1")->isEnabled() &&
                                       !child<QPushButton>("ReadParam")->isEnabled() &&
-                                      form.pollCycle().exchangeRunning();
+                                      form.link().exchangeRunning();
              });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_EQ(confirmTexts.size(), 1);
@@ -73,7 +73,7 @@ TEST_F(FirmwareUpdateTest, ImageOfWholePagesArrivesIntactAndBlockNumbersWrap) {
 TEST_F(FirmwareUpdateTest, LastShortPageIsFilledWithErasedFlash) {
     const auto image = randomImage(129);
     chooseImage(image);
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
 
     const auto received = link.sim.receivedImage();
     ASSERT_EQ(received.size(), 256u);
@@ -93,7 +93,7 @@ TEST_F(FirmwareUpdateTest, RejectedBlockShowsCrcAndGoesAgain) {
     const auto image = randomImage(3 * 128);
     chooseImage(image);
     child<QLabel>("Label26")->clear();
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
 
     EXPECT_EQ(child<QLabel>("Label26")->text(), "CRC 21");
     EXPECT_EQ(sentBlockNumbers(link.sim.receivedBytes()), (std::vector<int>{1, 2, 2, 3}));
@@ -107,7 +107,7 @@ TEST_F(FirmwareUpdateTest, RestartByTheBootloaderBeginsAgainAtTheFirstPage) {
     link.sim.setFault(faults);
     const auto image = randomImage(4 * 128);
     chooseImage(image);
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
 
     EXPECT_EQ(sentBlockNumbers(link.sim.receivedBytes()), (std::vector<int>{1, 2, 3, 1, 2, 3, 4}));
     EXPECT_EQ(link.sim.receivedImage(), image);
@@ -139,7 +139,7 @@ TEST_F(FirmwareUpdateTest, ReadySignsWhileWaitingForTheBootloader) {
         messages.clear();
         onceWhen([this] { return labelIs("Enter Flash-Mode..1"); },
                  [&] { link.sim.sendRaw(c.answer); });
-        update().FlashUpdate1Click();
+        form.findChild<QAction*>("FlashUpdate1")->trigger();
         EXPECT_EQ(sentBlockNumbers(link.sim.receivedBytes()).size(), c.ready ? 1u : 0u);
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.giveUp)});
         expectBackToNormal();
@@ -156,7 +156,7 @@ TEST_F(FirmwareUpdateTest, DecliningSendsNothing) {
         if (!declineConfirmation) {
             chosenFile.clear();
         }
-        update().FlashUpdate1Click();
+        form.findChild<QAction*>("FlashUpdate1")->trigger();
         chosenFile = file;
         EXPECT_TRUE(link.sim.receivedBytes().empty());
         EXPECT_FALSE(link.sim.inBootloader());
@@ -196,7 +196,7 @@ TEST_F(FirmwareUpdateTest, FileThatCannotBeSentIsReportedAndNothingSent) {
         confirmTexts.clear();
         link.sim.clearLog();
         chosenFile = c.path;
-        update().FlashUpdate1Click();
+        form.findChild<QAction*>("FlashUpdate1")->trigger();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(c.path)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.says))) << messages[0].toStdString();
@@ -212,7 +212,7 @@ TEST_F(FirmwareUpdateTest, FileVanishingDuringTheTransferDoesNotCutTheImage) {
     chooseImage(image);
     onceWhen([this] { return labelStarts("Page: 2/"); },
              [this] { ASSERT_TRUE(QFile::remove(chosenFile)); });
-    update().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     const auto received = link.sim.receivedImage();
     ASSERT_EQ(received.size(), 4 * 128u);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));

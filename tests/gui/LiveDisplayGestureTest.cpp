@@ -95,7 +95,8 @@ TEST_F(LiveDisplayGestureTest, ReedStateLabelShowsTheTestValuesTabInServiceModeO
 
 TEST_F(LiveDisplayGestureTest, PositionReadoutIsDraggedFromTheDigitalOutputPageAfterTenPixels) {
     QStringList dragged;
-    form.liveDisplay().setDragExec([&dragged](QDrag& drag) { dragged << drag.mimeData()->text(); });
+    form.parts().liveDisplay.setDragExec(
+        [&dragged](QDrag& drag) { dragged << drag.mimeData()->text(); });
     auto* apos = control<QLabel>("APos");
     apos->setText("123.45mm");
     auto* pages = control<QTabWidget>("PageControl1");

@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(form.link().snapshot().portOpen);
         form.link().resumePolling(10); // no two-second wait for the first poll
         // Once the block has been read, nothing overwrites the editor's values any more.
@@ -62,7 +62,7 @@ protected:
         return found;
     }
 
-    ModuleReplacement& replacement() { return form.moduleReplacement(); }
+    ModuleReplacement& replacement() { return form.parts().moduleReplacement; }
     ClickLabel* memoryLabel() { return control<ClickLabel>("Label27"); }
     QColor panel1Colour() { return control<QWidget>("Panel1")->palette().color(QPalette::Window); }
 

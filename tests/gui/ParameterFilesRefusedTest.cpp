@@ -9,6 +9,7 @@
 #include "gui/ParameterFilesWindow.h"
 #include "widgets/TColor.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -53,13 +54,13 @@ TEST_F(ParameterFilesTest, UnusableFilesChangeNothingAndSaySo) {
         Window w;
         w.enterExample();
         const auto words = w.pageWords();
-        const auto block = w.form.Params.Slots;
-        EXPECT_FALSE(w.form.parameterFiles().GetDataFromIni(c.file));
+        const auto block = w.form.parts().params.Slots;
+        EXPECT_FALSE(w.form.parts().parameterFiles.GetDataFromIni(c.file));
         ASSERT_EQ(w.messages.size(), 1);
         if (!c.says.isEmpty()) {
             EXPECT_EQ(w.messages[0], c.says);
         }
-        EXPECT_EQ(w.form.Params.Slots, block);
+        EXPECT_EQ(w.form.parts().params.Slots, block);
         EXPECT_TRUE(w.form.link().snapshot().state.AutoReadParams);
         EXPECT_EQ(w.pageWords(), words);
     }
@@ -75,21 +76,21 @@ TEST_F(ParameterFilesTest, UnusableNumbersAreShownMarkedAndRefused) {
                                           "Funktion2=70000\r\nFunktion2=3\r\n"
                                           "[ANLAUF]\r\nFunktion2=-1e308\r\n"
                                           "[POSITION]\r\nPos1=1e308\r\nAnalog2=99999999999\r\n");
-    ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(file));
+    ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(file));
     EXPECT_EQ(w.edit("Laenge")->text(), "0");
     EXPECT_EQ(w.edit("Turns")->text(), "100"); // GEAR is no whole number
     EXPECT_EQ(w.edit("Hysterese")->text(), "nan");
     EXPECT_EQ(w.switchPosition(1)->text(), "1e308"); // no number: an exponent is not read
-    EXPECT_EQ(w.form.Params.Slots[5], 0);
-    EXPECT_EQ(w.form.Params.Slots[6], 0);
-    EXPECT_EQ(w.form.Params.Slots[15], 20480);
+    EXPECT_EQ(w.form.parts().params.Slots[5], 0);
+    EXPECT_EQ(w.form.parts().params.Slots[6], 0);
+    EXPECT_EQ(w.form.parts().params.Slots[15], 20480);
     EXPECT_EQ(w.control<QSlider>("AnalogPos2")->value(), 0);
 
-    EXPECT_FALSE(w.form.editorMapping().SetVars());
+    EXPECT_FALSE(w.form.parts().editorMapping.SetVars());
     for (const char* name : {"Laenge", "Hysterese", "DOPos1"}) {
         EXPECT_EQ(w.edit(name)->palette().color(QPalette::Base), tcolor(tc::Red)) << name;
     }
-    const QString why = w.form.editorMapping().refusalText();
+    const QString why = w.form.parts().editorMapping.refusalText();
     for (const char* origin :
          {"[ZYLINDER] LENGTH=\"0\" in range.ZDF", "[OUTPUT] HYSTERESIS=\"nan\" in range.ZDF",
           "[POSITION] Pos1=\"1e308\" in range.ZDF", "[ZYLINDER] GEAR=\"1e308\" in range.ZDF",
@@ -98,7 +99,7 @@ TEST_F(ParameterFilesTest, UnusableNumbersAreShownMarkedAndRefused) {
         EXPECT_TRUE(why.contains(origin)) << origin << ": " << why.toStdString();
     }
     w.chosen = path("copy");
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     ASSERT_EQ(w.messages.size(), 1);
     EXPECT_TRUE(w.messages[0].startsWith("The parameter file was not saved: the stroke"));
     EXPECT_TRUE(w.messages[0].contains("[ZYLINDER] LENGTH=\"0\" in range.ZDF"));
@@ -107,12 +108,12 @@ TEST_F(ParameterFilesTest, UnusableNumbersAreShownMarkedAndRefused) {
     // Typed over, a value no longer comes from the file; the values the pages could not take
     // keep refusing until their controls are set.
     w.edit("Laenge")->setText("1");
-    EXPECT_FALSE(w.form.editorMapping().SetVars());
-    EXPECT_FALSE(w.form.editorMapping().refusalText().contains("LENGTH"));
+    EXPECT_FALSE(w.form.parts().editorMapping.SetVars());
+    EXPECT_FALSE(w.form.parts().editorMapping.refusalText().contains("LENGTH"));
     w.edit("Hysterese")->setText("0");
     w.switchPosition(1)->setText("-1");
-    EXPECT_FALSE(w.form.editorMapping().SetVars());
-    const QString still = w.form.editorMapping().refusalText();
+    EXPECT_FALSE(w.form.parts().editorMapping.SetVars());
+    const QString still = w.form.parts().editorMapping.refusalText();
     EXPECT_FALSE(still.contains("HYSTERESIS") || still.contains("Pos1")) << still.toStdString();
     EXPECT_TRUE(still.contains("[ANLAUF] Funktion2")) << still.toStdString();
 }
@@ -133,13 +134,13 @@ TEST_F(ParameterFilesTest, StrokeOutOfRangeAndTurnsAboveTheBound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         Window w;
-        ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(
+        ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(
             put("cyl.ZDF", QByteArray("[ZYLINDER]\r\n") + c.lines + "\r\n")));
         EXPECT_EQ(w.edit("Laenge")->text(), c.stroke);
         EXPECT_EQ(w.edit("Turns")->text(), c.turns);
-        EXPECT_EQ(w.form.editorMapping().SetVars(), c.usable);
+        EXPECT_EQ(w.form.parts().editorMapping.SetVars(), c.usable);
         if (c.usable) {
-            EXPECT_EQ(w.form.Params.Slots[2], 60000);
+            EXPECT_EQ(w.form.parts().params.Slots[2], 60000);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "widgets/PictureToggleButton.h"
 #include "widgets/RadioGroup.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ TEST_F(ParameterFilesTest, SavesTheExampleByteForByteInADecimalCommaLocale) {
     Window w(kComma);
     w.enterExample();
     w.chosen = path("example"); // no extension: .ZDF is added
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(w.dialogs, QStringList{"SaveDialog1"});
     EXPECT_TRUE(w.questions.isEmpty()); // a new file needs no question
     EXPECT_TRUE(w.messages.isEmpty());
@@ -67,14 +68,14 @@ TEST_F(ParameterFilesTest, SavedBytesAndTheirLoadingInEveryLocale) {
         const auto words = w.pageWords();
         w.chosen = path("locale");
         QFile::remove(path("locale.ZDF"));
-        w.form.parameterFiles().SaveToFileClick();
+        w.form.findChild<QAction*>("Save1")->trigger();
         ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
         QByteArray expected = kExampleFile;
         expected.replace("0,25", c.hysteresis);
         EXPECT_EQ(contents(path("locale.ZDF")), expected);
 
         Window loaded(c.locale);
-        ASSERT_TRUE(loaded.form.parameterFiles().GetDataFromIni(path("locale.ZDF")));
+        ASSERT_TRUE(loaded.form.parts().parameterFiles.GetDataFromIni(path("locale.ZDF")));
         EXPECT_EQ(loaded.pageWords(), words);
         EXPECT_EQ(loaded.switchPosition(3)->text(), "-1");
         EXPECT_EQ(loaded.edit("Hysterese")->text(), "0" + c.locale.decimalPoint() + "25");
@@ -87,9 +88,9 @@ TEST_F(ParameterFilesTest, AnOlderFilesUnicodeMinusReadsAsNotSet) {
     old.replace("Pos3=-1", "Pos3=\xE2\x88\x92"
                            "1");
     Window w(QLocale(QLocale::Swedish, QLocale::Sweden));
-    ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(put("old.ZDF", old)));
+    ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(put("old.ZDF", old)));
     EXPECT_EQ(w.switchPosition(3)->text(), "-1");
-    EXPECT_EQ(w.form.Params.SwitchPositionState[4], PositionNotSet);
+    EXPECT_EQ(w.form.parts().params.SwitchPositionState[4], PositionNotSet);
     Window saver;
     saver.enterExample();
     EXPECT_EQ(w.pageWords(), saver.pageWords());
@@ -114,22 +115,22 @@ TEST_F(ParameterFilesTest, LoadSaveLoadKeepsTheWordsAndTheSensorPosition) {
             SCOPED_TRACE(std::string(f.name) + (service ? ", service mode" : ""));
             Window w;
             w.form.serviceMode().setOn(service);
-            ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(put("first.ZDF", f.file)));
+            ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(put("first.ZDF", f.file)));
             EXPECT_EQ(w.control<RadioGroup>("AnlaufS")->itemIndex(), f.sensorItem);
             const auto first = w.pageWords();
             EXPECT_EQ((first[2] >> 10) & 1, f.sensorItem); // word 3 as the file says
             w.chosen = path("second.ZDF");
             QFile::remove(w.chosen);
-            w.form.parameterFiles().SaveToFileClick();
+            w.form.findChild<QAction*>("Save1")->trigger();
 
             Window again;
             again.form.serviceMode().setOn(service);
-            ASSERT_TRUE(again.form.parameterFiles().GetDataFromIni(path("second.ZDF")));
+            ASSERT_TRUE(again.form.parts().parameterFiles.GetDataFromIni(path("second.ZDF")));
             EXPECT_EQ(again.control<RadioGroup>("AnlaufS")->itemIndex(), f.sensorItem);
             EXPECT_EQ(again.pageWords(), first);
             again.chosen = path("third.ZDF");
             QFile::remove(again.chosen);
-            again.form.parameterFiles().SaveToFileClick();
+            again.form.findChild<QAction*>("Save1")->trigger();
             EXPECT_EQ(contents(path("third.ZDF")), contents(path("second.ZDF")));
         }
     }
@@ -144,7 +145,7 @@ TEST_F(ParameterFilesTest, FileNameRuleAndOverwriteQuestion) {
     } names[] = {{"a.b", "a.b.ZDF"}, {"set.abc", "set.abc"}, {"plain", "plain.ZDF"}};
     for (const auto& n : names) {
         w.chosen = path(n.chosen);
-        w.form.parameterFiles().SaveToFileClick();
+        w.form.findChild<QAction*>("Save1")->trigger();
         EXPECT_EQ(contents(path(n.written)), kExampleFile) << n.chosen;
     }
     EXPECT_TRUE(w.questions.isEmpty());
@@ -153,16 +154,16 @@ TEST_F(ParameterFilesTest, FileNameRuleAndOverwriteQuestion) {
     const QString existing = put("plain.ZDF", "[ZYLINDER]\r\nLENGTH=7\r\n");
     w.chosen = path("plain");
     w.answerOk = false;
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(w.questions, QStringList{"Confirmation|  Overwrite file ?  "});
     EXPECT_EQ(contents(existing), "[ZYLINDER]\r\nLENGTH=7\r\n");
     w.answerOk = true;
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(contents(existing), kExampleFile);
 
     // Cancel in the dialog: nothing at all.
     w.chosen.clear();
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(w.questions.size(), 2);
     EXPECT_TRUE(w.messages.isEmpty());
 }
@@ -174,7 +175,7 @@ TEST_F(ParameterFilesTest, SavingKeepsUnknownSectionsKeysAndComments) {
     Window w;
     w.enterExample();
     w.chosen = file;
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     const QByteArray saved = contents(file);
     EXPECT_TRUE(saved.startsWith("; cylinder 4711\r\n[EXTRA]\r\nOwner=Plant 3\r\n"
                                  "[zylinder]\r\nLENGTH=500\r\nNOTE=spare\r\nGEAR=60\r\n"
@@ -195,7 +196,7 @@ TEST_F(ParameterFilesTest, LoadsTheExampleOntoThePagesInEitherNotation) {
             put("load.ZDF", content);
             w.form.link().setAutoReadBlock(true);
             w.control<QPushButton>("ReadParam")->setEnabled(false);
-            w.form.parameterFiles().ReadFromFileClick();
+            w.form.findChild<QAction*>("ReadfromINIFile1")->trigger();
             EXPECT_EQ(w.dialogs, QStringList{"OpenDialog1"});
             ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
 
@@ -239,10 +240,10 @@ TEST_F(ParameterFilesTest, LoadWithoutAnlaufAndWithImpulses128) {
         Window w;
         const QString file =
             put("short.ZDF", QByteArray("[ANALOG]\r\nFunktion=") + c.analogFunktion + "\r\n");
-        ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(file));
+        ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(file));
         EXPECT_EQ(w.control<QSlider>("AnlaufZ1")->value(), 10) << c.analogFunktion;
         EXPECT_EQ(w.control<QSlider>("AnlaufZ2")->value(), 10);
-        EXPECT_EQ(w.form.Params.Slots[14], 2570);
+        EXPECT_EQ(w.form.parts().params.Slots[14], 2570);
         EXPECT_EQ(w.edit("Anlauf1")->text(), c.rpm) << c.analogFunktion;
         EXPECT_EQ(w.control<QComboBox>("ISpur")->currentText(), c.impulses);
         // Keys that are missing take their defaults.
@@ -280,17 +281,17 @@ TEST_F(ParameterFilesTest, BlockFilesAreOnlyChecked) {
         Window w;
         w.form.link().setAutoReadBlock(true);
         w.control<QPushButton>("ReadParam")->setEnabled(false);
-        w.form.Params.Slots[1] = 1234;
-        const auto before = w.form.Params.Slots;
+        w.form.parts().params.Slots[1] = 1234;
+        const auto before = w.form.parts().params.Slots;
         const QString laenge = w.edit("Laenge")->text();
 
-        EXPECT_EQ(w.form.parameterFiles().GetDataFromIni(put(c.name, c.content)), c.valid)
+        EXPECT_EQ(w.form.parts().parameterFiles.GetDataFromIni(put(c.name, c.content)), c.valid)
             << c.name;
         EXPECT_EQ(w.messages, c.valid ? QStringList{} : QStringList{"Bad Parameterblock! "})
             << c.name;
         EXPECT_EQ(w.form.link().snapshot().state.AutoReadParams, !c.valid) << c.name;
         EXPECT_EQ(w.control<QPushButton>("ReadParam")->isEnabled(), c.valid) << c.name;
-        EXPECT_EQ(w.form.Params.Slots, before) << c.name;
+        EXPECT_EQ(w.form.parts().params.Slots, before) << c.name;
         EXPECT_EQ(w.edit("Laenge")->text(), laenge);
     }
 }
@@ -298,12 +299,12 @@ TEST_F(ParameterFilesTest, BlockFilesAreOnlyChecked) {
 TEST_F(ParameterFilesTest, AByteOrderMarkDoesNotHideTheFirstSection) {
     Window w;
     const QString file = put("bom.ZDF", "\xEF\xBB\xBF" + kExampleFile);
-    ASSERT_TRUE(w.form.parameterFiles().GetDataFromIni(file));
+    ASSERT_TRUE(w.form.parts().parameterFiles.GetDataFromIni(file));
     EXPECT_EQ(w.edit("Laenge")->text(), "500");
     EXPECT_EQ(w.edit("Turns")->text(), "60");
     // Saving into it keeps the mark and replaces the keys in place.
     w.chosen = file;
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(contents(file), "\xEF\xBB\xBF" + kExampleFile);
 }
 
@@ -314,7 +315,7 @@ TEST_F(ParameterFilesTest, FailedSaveSaysSoAndLeavesNoFile) {
     for (const QString& target : {path("gone/set.ZDF"), path("taken.ZDF")}) {
         w.messages.clear();
         w.chosen = target;
-        w.form.parameterFiles().SaveToFileClick();
+        w.form.findChild<QAction*>("Save1")->trigger();
         ASSERT_EQ(w.messages.size(), 1) << target.toStdString();
         EXPECT_TRUE(w.messages.front().contains("Cannot save"));
     }
@@ -325,7 +326,7 @@ TEST_F(ParameterFilesTest, FailedSaveSaysSoAndLeavesNoFile) {
     w.messages.clear();
     w.edit("Turns")->setText("");
     w.chosen = path("invalid");
-    w.form.parameterFiles().SaveToFileClick();
+    w.form.findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(w.messages.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path("invalid.ZDF")));
 }
@@ -334,7 +335,7 @@ TEST_F(ParameterFilesTest, FileNamedAtStartIsShownAndNotReadOverByTheDevice) {
     const QString file = put("start.ZDF", kExampleFile);
     {
         Window w;
-        w.form.parameterFiles().loadAtStart(file);
+        w.form.parts().parameterFiles.loadAtStart(file);
         EXPECT_FALSE(w.form.link().snapshot().state.ParamReadPending);
         EXPECT_EQ(w.edit("Laenge")->text(), "500");
         // The analog reactions ran once: their labels show the loaded range.
@@ -343,7 +344,7 @@ TEST_F(ParameterFilesTest, FileNamedAtStartIsShownAndNotReadOverByTheDevice) {
     }
     {
         Window w;
-        w.form.parameterFiles().loadAtStart(put("bad.ZDF", "garbage"));
+        w.form.parts().parameterFiles.loadAtStart(put("bad.ZDF", "garbage"));
         EXPECT_TRUE(w.form.link().snapshot().state.ParamReadPending);
         EXPECT_EQ(w.messages.size(), 1);
     }

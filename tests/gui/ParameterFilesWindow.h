@@ -35,16 +35,16 @@ class Window {
 public:
     explicit Window(const QLocale& locale = kComma) : previous_(QLocale()) {
         QLocale::setDefault(locale);
-        ParameterFiles& files = form.parameterFiles();
-        files.prompts.chooseFile = [this](QFileDialog& dialog) {
+        UserPrompts& prompts = form.prompts();
+        prompts.chooseFile = [this](QFileDialog& dialog) {
             dialogs << dialog.objectName();
             return chosen;
         };
-        files.prompts.confirm = [this](const QString& text, const QString& caption) {
+        prompts.confirm = [this](const QString& text, const QString& caption) {
             questions << caption + "|" + text;
             return answerOk;
         };
-        files.prompts.message = [this](const QString& text) { messages << text; };
+        prompts.message = [this](const QString& text) { messages << text; };
     }
     ~Window() { QLocale::setDefault(previous_); }
 
@@ -54,9 +54,11 @@ public:
         return c;
     }
     QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
-    QLineEdit* switchPosition(int k) { return form.editorMapping().controls().switchPosition(k); }
+    QLineEdit* switchPosition(int k) {
+        return form.parts().editorMapping.controls().switchPosition(k);
+    }
     PictureToggleButton* grid(int r, int c) {
-        return form.editorMapping().controls().gridButton(r, c);
+        return form.parts().editorMapping.controls().gridButton(r, c);
     }
 
     // The example set: stroke 500, 60 turns, clockwise, hysteresis 0.25 mm, segment masks 1, 2,
@@ -86,8 +88,8 @@ public:
 
     // What the editor shows, as words: the block SetVars makes from the pages.
     std::vector<std::uint16_t> pageWords() {
-        EXPECT_TRUE(form.editorMapping().SetVars());
-        return {form.Params.Slots.begin() + 1, form.Params.Slots.begin() + 37};
+        EXPECT_TRUE(form.parts().editorMapping.SetVars());
+        return {form.parts().params.Slots.begin() + 1, form.parts().params.Slots.begin() + 37};
     }
 
 private:

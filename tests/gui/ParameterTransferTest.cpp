@@ -44,9 +44,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(test::startOnQuietLink(form));
-        form.parameterTransfer().prompts.message = [this](const QString& text) {
-            messages << text;
-        };
+        form.prompts().message = [this](const QString& text) { messages << text; };
         // The controller's block is known, as after start-up: the send backs it up without a
         // read of its own.
         ASSERT_TRUE(test::readControllerBlock(form.link()));
@@ -64,10 +62,10 @@ protected:
     }
 
     // The frames a send of the block as it stands in the program must have written.
-    std::vector<std::string> expectedWrites(int count) const {
+    std::vector<std::string> expectedWrites(int count) {
         std::vector<std::string> sp;
         for (int n = 1; n <= count; ++n) {
-            sp.push_back(spFrame(n, form.Params.Slots[static_cast<std::size_t>(n)]));
+            sp.push_back(spFrame(n, form.parts().params.Slots[static_cast<std::size_t>(n)]));
         }
         return sp;
     }
@@ -79,7 +77,7 @@ protected:
         EXPECT_TRUE(readParam->isEnabled());
         EXPECT_TRUE(form.link().snapshot().polling);
         EXPECT_EQ(form.link().snapshot().pollIntervalMs, 1500);
-        EXPECT_FALSE(form.pollCycle().exchangeRunning());
+        EXPECT_FALSE(form.link().exchangeRunning());
         EXPECT_FALSE(form.link().exchangeRunning());
     }
 
@@ -99,17 +97,33 @@ TEST_F(ParameterTransferTest, SendsEveryWordInOrderWithTheEditorsValues) {
     readParam->setEnabled(true);
     bool readDisabledDuringSend = false;
     QTimer::singleShot(0, &form, [&] { readDisabledDuringSend = !readParam->isEnabled(); });
+    QStringList shown;
+    QObject::connect(statusBar1, &QStatusBar::messageChanged,
+                     [&shown](const QString& text) { shown << text; });
 
     QTest::mouseClick(saveParam, Qt::LeftButton);
 
-    ASSERT_EQ(form.Params.Slots[1], 500);
+    // The status bar counts the words as they are acknowledged, then says how it ended.
+    QStringList counted;
+    for (const QString& text : shown) {
+        if (text.startsWith("Sending Parameter-Block... ")) {
+            counted << text;
+        }
+    }
+    ASSERT_EQ(counted.size(), 36);
+    EXPECT_EQ(counted.front(), "Sending Parameter-Block... 1/36");
+    EXPECT_EQ(counted.back(), "Sending Parameter-Block... 36/36");
+    EXPECT_EQ(status(), "Parameter-Block sent and verified");
+
+    ASSERT_EQ(form.parts().params.Slots[1], 500);
     const std::vector<std::string> sent = writes();
     ASSERT_EQ(sent.size(), 36u);
     EXPECT_EQ(sent, expectedWrites(36));
     EXPECT_EQ(sent.front(), "SP0101F4");
     EXPECT_TRUE(sent.back().starts_with("SP24"));
     for (int n = 1; n <= 36; ++n) {
-        EXPECT_EQ(link.sim.parameterWord(n), form.Params.Slots[static_cast<std::size_t>(n)]) << n;
+        EXPECT_EQ(link.sim.parameterWord(n), form.parts().params.Slots[static_cast<std::size_t>(n)])
+            << n;
     }
     EXPECT_TRUE(readDisabledDuringSend);
     EXPECT_EQ(panelColor(), tcolor(tc::White));
@@ -130,8 +144,8 @@ protected:
 
 TEST_F(ParameterTransferLongerBlockTest, LongerBlockSendsOneMoreWordAsZero) {
     ASSERT_EQ(form.link().snapshot().state.ExtraWordCount, 21);
-    form.Params.Slots[37] = 0x1234; // not filled from the pages: cleared before the send
-    form.parameterTransfer().SaveParamClick();
+    form.parts().params.Slots[37] = 0x1234; // not filled from the pages: cleared before the send
+    form.findChild<QPushButton*>("SaveParam")->click();
     const std::vector<std::string> sent = writes();
     ASSERT_EQ(sent.size(), 37u);
     EXPECT_EQ(sent.back(), "SP250000");
@@ -140,7 +154,7 @@ TEST_F(ParameterTransferLongerBlockTest, LongerBlockSendsOneMoreWordAsZero) {
 
 TEST_F(ParameterTransferTest, SecondClickAndABlockArrivingDuringTheSendDoNotDisturbIt) {
     laenge->setText("500");
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     const std::vector<std::uint8_t> undisturbed = link.sim.receivedBytes();
     const std::vector<std::string> expected = writes();
     ASSERT_EQ(expected.size(), 36u);
@@ -158,11 +172,11 @@ TEST_F(ParameterTransferTest, SecondClickAndABlockArrivingDuringTheSendDoNotDist
         ASSERT_EQ(form.link().runningExchange(), "Send Parameter-Block");
         ++clicksDuringSend;
         QTest::mouseClick(saveParam, Qt::LeftButton);
-        form.Params.Slots[1] = 777;
-        form.Params.Slots[5] = 0x3F;
-        form.editorMapping().ShowReceivedBlock();
+        form.parts().params.Slots[1] = 777;
+        form.parts().params.Slots[5] = 0x3F;
+        form.parts().editorMapping.ShowReceivedBlock();
     });
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
 
     EXPECT_EQ(clicksDuringSend, 1);
     EXPECT_EQ(writes(), expected); // one send, not two interleaved, with the words of its click
@@ -196,9 +210,9 @@ TEST_F(ParameterTransferTest, PageEditsDuringTheSendDoNotReachItsWords) {
     });
     QTimer::singleShot(120, &form, [&] {
         ASSERT_EQ(form.link().runningExchange(), "Send Parameter-Block");
-        form.editorModel().showFile(late, "late.ZDF", form.Params);
+        form.editorModel().showFile(late, "late.ZDF", form.parts().params);
     });
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
 
     ASSERT_TRUE(edited);
     ASSERT_EQ(writes().size(), pressed->words.size());
@@ -210,19 +224,19 @@ TEST_F(ParameterTransferTest, PageEditsDuringTheSendDoNotReachItsWords) {
     EXPECT_EQ(laenge->text(), "640");
     EXPECT_TRUE(gridButtonOn(form.findChild<PictureToggleButton*>("D69")->value()));
     link.sim.setFault({});
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_EQ(link.sim.parameterWord(1), 640);
     EXPECT_EQ(link.sim.parameterWord(13), 63);
 }
 
 TEST_F(ParameterTransferTest, UnusableStrokeRefusesTheSendAndKeepsTheBlock) {
-    form.Params.Slots[1] = 1000;
-    form.Params.Slots[5] = 0x21;
-    const auto before = form.Params.Slots;
+    form.parts().params.Slots[1] = 1000;
+    form.parts().params.Slots[5] = 0x21;
+    const auto before = form.parts().params.Slots;
     laenge->setText("0");
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(form.Params.Slots, before);
+    EXPECT_EQ(form.parts().params.Slots, before);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("not sent")) << messages.front().toStdString();
     expectPollingResumedAfterSend();
@@ -252,10 +266,10 @@ TEST_F(ParameterTransferTest, AnUnusableEditRefusesTheSendAndNamesIt) {
         }
         messages.clear();
         link.sim.clearLog();
-        const auto block = form.Params.Slots;
-        form.parameterTransfer().SaveParamClick();
+        const auto block = form.parts().params.Slots;
+        form.findChild<QPushButton*>("SaveParam")->click();
         EXPECT_TRUE(writes().empty());
-        EXPECT_EQ(form.Params.Slots, block);
+        EXPECT_EQ(form.parts().params.Slots, block);
         EXPECT_EQ(edit->palette().color(QPalette::Base), tcolor(tc::Red));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(
@@ -265,7 +279,7 @@ TEST_F(ParameterTransferTest, AnUnusableEditRefusesTheSendAndNamesIt) {
     }
     // Corrected, the block goes out.
     messages.clear();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(writes().empty());
 }
@@ -278,18 +292,18 @@ TEST_F(ParameterTransferTest, ARefusedSendLeavesTheEditorModelAsItWas) {
         folder.filePath("site.ZDF"),
         "[ZYLINDER]\r\nLENGTH=0\r\nGEAR=60\r\n[POSITION]\r\nPos1=100\r\nPos2=abc\r\n")));
     EditorModel& model = form.editorModel();
-    model.showFile(file, "site.ZDF", form.Params);
+    model.showFile(file, "site.ZDF", form.parts().params);
     const ParameterValues values = model.values();
     const auto problems = model.fileProblems();
     const QStringList refusals = model.refusals();
     const auto counts = model.positionCounts();
     ASSERT_FALSE(refusals.isEmpty());
     ASSERT_FALSE(problems.empty());
-    const auto block = form.Params.Slots;
+    const auto block = form.parts().params.Slots;
 
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(form.Params.Slots, block);
+    EXPECT_EQ(form.parts().params.Slots, block);
     EXPECT_EQ(model.values(), values);
     EXPECT_EQ(model.fileProblems(), problems);
     EXPECT_EQ(model.refusals(), refusals);
@@ -305,7 +319,7 @@ TEST_F(ParameterTransferTest, ARefusedSendLeavesTheEditorModelAsItWas) {
 
 TEST_F(ParameterTransferTest, ReadButtonAsksForTheBlockUntilItArrives) {
     link.sim.setParameterWord(1, 640);
-    form.parameterTransfer().ReadParamClick();
+    form.findChild<QPushButton*>("ReadParam")->click();
     EXPECT_TRUE(form.link().snapshot().state.ParamReadPending);
     EXPECT_TRUE(form.link().snapshot().polling);
     EXPECT_EQ(form.link().snapshot().pollIntervalMs, 200);
@@ -335,12 +349,12 @@ TEST_F(ParameterTransferTest, ABlockReceivedDuringTheSendIsDroppedAndAWantedRead
         form.link().receive(block);
         delivered = true;
     });
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
 
     ASSERT_TRUE(delivered);
     EXPECT_EQ(laenge->text(), "500");
     EXPECT_EQ(form.findChild<QLineEdit*>("Turns")->text(), turnsBefore);
-    EXPECT_EQ(form.Params.Slots[1], 500);
+    EXPECT_EQ(form.parts().params.Slots[1], 500);
     EXPECT_TRUE(form.link().snapshot().state.ParamReadPending);
     EXPECT_EQ(form.link().bytesHeld(), 0u);
     EXPECT_EQ(writes().size(), 36u);
@@ -354,7 +368,7 @@ TEST_F(ParameterTransferSilenceTest, MissingAcknowledgeAfterWordFiveStopsTheSend
     link.sim.setFault(faults);
     QElapsedTimer clock;
     clock.start();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     const qint64 ms = clock.elapsed();
 
     const std::vector<std::string> sent = writes();
@@ -371,7 +385,7 @@ TEST_F(ParameterTransferSilenceTest, MissingAcknowledgeAfterWordFiveStopsTheSend
     link.sim.setFault({});
     test::parkPolling(form.link());
     ASSERT_FALSE(form.link().snapshot().state.ReplyPending);
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     EXPECT_EQ(panelColor(), tcolor(tc::White));
 }
 

@@ -17,6 +17,7 @@
 #include "session/BlockTransfer.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,14 +103,14 @@ TEST_P(ParameterValuesPaths, AShownBlockReadsBackAsThePureValuesAndSendsTheSameW
         ParameterBlock pure = pages.block;
         const ParameterValues expected = receivedValues(pure);
 
-        pages.form.editorMapping().ShowReceivedBlock();
+        pages.form.parts().editorMapping.ShowReceivedBlock();
         EXPECT_EQ(pages.model.values(), expected);
         EXPECT_EQ(pages.block.Slots, pure.Slots);
         EXPECT_EQ(pages.block.SwitchPositionCounts, pure.SwitchPositionCounts);
         EXPECT_EQ(pages.block.SwitchPositionState, pure.SwitchPositionState);
 
         const bool usable = storeValues(expected, pure);
-        EXPECT_EQ(pages.form.editorMapping().SetVars(), usable);
+        EXPECT_EQ(pages.form.parts().editorMapping.SetVars(), usable);
         EXPECT_EQ(pages.block.Slots, pure.Slots);
         EXPECT_EQ(pages.block.SwitchPositionCounts, pure.SwitchPositionCounts);
     }
@@ -143,10 +144,10 @@ TEST_P(ParameterValuesPaths, AFileLoadedAndSentMakesTheWordsOfTheCommandLinesWri
             usable.values ? valuesSend(*usable.values, StartExtraWordCount) : std::nullopt;
 
         EditorPages pages(GetParam());
-        pages.form.parameterFiles().prompts.message = [](const QString&) {};
-        ASSERT_TRUE(pages.form.parameterFiles().GetDataFromIni(path));
+        pages.form.prompts().message = [](const QString&) {};
+        ASSERT_TRUE(pages.form.parts().parameterFiles.GetDataFromIni(path));
         pages.block.clearSentWords(StartExtraWordCount);
-        ASSERT_EQ(pages.form.editorMapping().SetVars(), written.has_value());
+        ASSERT_EQ(pages.form.parts().editorMapping.SetVars(), written.has_value());
         if (written) {
             EXPECT_EQ(blockSend(pages.block, StartExtraWordCount).words, written->words);
         }
@@ -268,11 +269,11 @@ TEST_P(FileAndPageEditOnTheLine, TheWindowSendsWhatTheCommandLineWritesOfTheEdit
                                hexField(written->words[i], 4));
         }
 
-        ASSERT_TRUE(form.parameterFiles().GetDataFromIni(file("site.ZDF", loaded)));
+        ASSERT_TRUE(form.parts().parameterFiles.GetDataFromIni(file("site.ZDF", loaded)));
         c.pageEdit(*this);
         link.sim.clearLog();
         messages.clear();
-        form.parameterTransfer().SaveParamClick();
+        form.findChild<QPushButton*>("SaveParam")->click();
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         EXPECT_EQ(test::requestsStartingWith(link.sim, "SP"), expected);
     }

@@ -44,7 +44,7 @@ protected:
     explicit PollCycleLinkTest(sim::SimOptions options = {}) : link(std::move(options)) {}
 
     void SetUp() override {
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(seen().portOpen);
     }
 
@@ -230,10 +230,10 @@ TEST_F(PollCycleLinkTest, OneExchangeAtATime) {
     Link& link = form.link();
     std::optional<Exchange> exchange = link.begin(QStringLiteral("test"));
     ASSERT_TRUE(exchange);
-    EXPECT_TRUE(form.pollCycle().exchangeRunning());
+    EXPECT_TRUE(form.link().exchangeRunning());
     EXPECT_FALSE(link.begin(QStringLiteral("second")));
     exchange.reset();
-    EXPECT_FALSE(form.pollCycle().exchangeRunning());
+    EXPECT_FALSE(form.link().exchangeRunning());
     EXPECT_TRUE(link.begin(QStringLiteral("third")));
 }
 

@@ -40,7 +40,7 @@ sim::SimOptions silentDevice() {
 class PollCycleTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(state().portOpen);
         parkPolling(form.link());
     }

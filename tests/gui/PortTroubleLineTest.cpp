@@ -34,7 +34,7 @@ TEST_F(PortTroubleLineTest, StartUpSaysWhyBesideTheStatusText) {
     PortMap::global().setOverride(1, gone);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_FALSE(form.link().snapshot().portOpen);
     EXPECT_EQ(bar().currentMessage(), "ComPort not available"); // the text stays as it is
     ASSERT_TRUE(line().diagnosis().has_value());
@@ -53,7 +53,7 @@ TEST_F(PortTroubleLineTest, StartUpSaysWhyBesideTheStatusText) {
 }
 
 TEST_F(PortTroubleLineTest, APulledOutAdapterIsExplainedUntilItIsBack) {
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(form.link().snapshot().portOpen);
     test::parkPolling(form.link());
     EXPECT_FALSE(line().diagnosis().has_value());

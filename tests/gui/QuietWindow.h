@@ -10,7 +10,7 @@
 namespace zuvo::test {
 
 [[nodiscard]] inline bool startOnQuietLink(TForm1& form) {
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     Link& link = form.link();
     if (!link.snapshot().portOpen) {
         return false;

@@ -74,7 +74,7 @@ TEST_F(ReceiveBadInputTest, EndlessGarbageAndTextStayBoundedAndTheLinkRecovers) 
 }
 
 TEST_F(ReceiveBadInputTest, TextForTheTestValuesNeverOverrunsTheBuffer) {
-    form.liveDisplay().setTestValuesTabShown(true);
+    form.parts().liveDisplay.setTestValuesTabShown(true);
     ASSERT_TRUE(flood('T', 64 * 1024));
     EXPECT_EQ(maxHeld, kRxBufferSize);
     EXPECT_EQ(held(), kRxBufferSize);

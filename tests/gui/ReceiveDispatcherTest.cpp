@@ -181,15 +181,15 @@ TEST_F(ReceiveDispatcherTest, ParameterBlockLengthsAndAnExtraWordCountThatNeverS
     ASSERT_TRUE(sendWhole(block154));
     EXPECT_FALSE(seen().state.ParamReadPending);
     EXPECT_TRUE(control<LedIndicator>("AbLED1")->isChecked());
-    EXPECT_EQ(form.Params.Slots[0], 0x100);
-    EXPECT_EQ(form.Params.Slots[36], 0);
+    EXPECT_EQ(form.parts().params.Slots[0], 0x100);
+    EXPECT_EQ(form.parts().params.Slots[36], 0);
     EXPECT_EQ(control<QSlider>("Kali_10V")->value(), 700);
     EXPECT_EQ(control<QSlider>("Kali_4mA")->value(), 300);
 
     ASSERT_TRUE(sendWhole(block158));
     EXPECT_EQ(seen().state.ExtraWordCount, 21);
-    EXPECT_EQ(form.Params.Slots[0], 0x200);
-    EXPECT_EQ(form.Params.Slots[36], 0x8000);
+    EXPECT_EQ(form.parts().params.Slots[0], 0x200);
+    EXPECT_EQ(form.parts().params.Slots[36], 0x8000);
 
     // E stays 21: the shorter block is no longer a reply and goes with its ETX.
     ASSERT_TRUE(form.link().askForBlock());
@@ -197,7 +197,7 @@ TEST_F(ReceiveDispatcherTest, ParameterBlockLengthsAndAnExtraWordCountThatNeverS
     ASSERT_TRUE(send(block154, [&] { return taken >= expected && held() == 0; }));
     EXPECT_TRUE(seen().state.ParamReadPending);
     EXPECT_EQ(seen().state.ExtraWordCount, 21);
-    EXPECT_EQ(form.Params.Slots[0], 0x200);
+    EXPECT_EQ(form.parts().params.Slots[0], 0x200);
 }
 
 TEST_F(ReceiveDispatcherTest, VersionFrameShowsTheSignedVersion) {
@@ -218,7 +218,7 @@ TEST_F(ReceiveDispatcherTest, TextLineBecomesTheCaptionUnlessTheTestValuesTabIsS
     ASSERT_TRUE(send(bytes, [this] { return form.windowTitle() == " ZUVO 3000"; }));
     EXPECT_EQ(held(), 0u);
 
-    form.liveDisplay().setTestValuesTabShown(true);
+    form.parts().liveDisplay.setTestValuesTabShown(true);
     ASSERT_TRUE(send({'#', 'O', 'K', '\r'}, [this] { return held() == 4; }));
     pauseFor(20);
     EXPECT_EQ(held(), 4u); // kept for the test data

@@ -26,7 +26,7 @@ TEST(ReceiveSessionTest, RepliesOfARunningControllerReachTheWindow) {
     SimulatedLink link(talkativeController());
     link.sim.setPosition(5 * 1024);
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     auto* versionLabel = form.findChild<QLabel*>("VersionA");
     auto* apos = form.findChild<QLabel*>("APos");
     ASSERT_TRUE(versionLabel && apos);
@@ -46,7 +46,7 @@ TEST(ReceiveSessionTest, RepliesOfARunningControllerReachTheWindow) {
     EXPECT_TRUE(form.findChild<LedIndicator*>("AbLED1")->isChecked());
     EXPECT_TRUE(apos->text().endsWith("mm"));
     EXPECT_NE(apos->text(), "0.00mm");
-    form.appStartup().FormDestroy();
+    form.parts().appStartup.FormDestroy();
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
         return found;
     }
 
-    PositionRecording& recording() { return form.positionRecording(); }
+    PositionRecording& recording() { return form.parts().positionRecording; }
 
     void enterView() {
         form.serviceMode().setOn(true);

@@ -37,18 +37,18 @@ protected:
     ~ReportExportTest() override { qunsetenv("XDG_DATA_HOME"); }
 
     void SetUp() override {
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         ASSERT_TRUE(form.link().snapshot().portOpen);
         form.link().resumePolling(10);
         ASSERT_TRUE(
             runUntil([this] { return !form.link().snapshot().state.ParamReadPending; }, 5000));
-        ReportExport& report = form.reportExport();
+        ReportExport& report = form.parts().reportExport;
         report.askFields = [this](const ReportFields& last) {
             offered = last;
             return fields;
         };
-        report.prompts.chooseFile = [this](QFileDialog&) { return chosen; };
-        report.prompts.message = [this](const QString& text) { messages << text; };
+        form.prompts().chooseFile = [this](QFileDialog&) { return chosen; };
+        form.prompts().message = [this](const QString& text) { messages << text; };
     }
 
     test::SimulatedLink link;
@@ -69,7 +69,7 @@ TEST_F(ReportExportTest, TheMenuItemWritesTheWindowsReportWithTheFields) {
         QFile file(link.folder.filePath(QStringLiteral("data/ZUVO/backups/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    PositionRecording& recording = form.positionRecording();
+    PositionRecording& recording = form.parts().positionRecording;
     for (int i = 0; i < 50; ++i) {
         recording.takeSample(i * 400, i / 100.0);
     }
@@ -77,7 +77,7 @@ TEST_F(ReportExportTest, TheMenuItemWritesTheWindowsReportWithTheFields) {
     link.sim.sendCaption("XZUVO Linie 2");
     ASSERT_TRUE(runUntil([this] { return form.windowTitle().contains("Linie 2"); }, 3000));
 
-    form.reportExport().action()->trigger();
+    form.parts().reportExport.action()->trigger();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     const QString text = pdfText(chosen);
     for (const char* expected :
@@ -88,19 +88,19 @@ TEST_F(ReportExportTest, TheMenuItemWritesTheWindowsReportWithTheFields) {
     EXPECT_FALSE(text.contains(QLatin1String("No recording was made.")));
 
     // The next cylinder: site and technician are offered again, the serial is not.
-    form.reportExport().action()->trigger();
+    form.parts().reportExport.action()->trigger();
     EXPECT_EQ(offered.site, QStringLiteral("Wasserwerk Nord"));
     EXPECT_EQ(offered.technician, QStringLiteral("A. Berger"));
 }
 
 TEST_F(ReportExportTest, CancelledOrRefusedWritesNoFile) {
     fields.reset();
-    form.reportExport().action()->trigger();
+    form.parts().reportExport.action()->trigger();
     EXPECT_FALSE(QFile::exists(chosen));
 
     fields = ReportFields{};
     chosen = link.folder.filePath(QStringLiteral("missing/report.pdf"));
-    form.reportExport().action()->trigger();
+    form.parts().reportExport.action()->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().startsWith("The commissioning report was not saved"));
     EXPECT_FALSE(QFile::exists(chosen));

@@ -46,7 +46,7 @@ protected:
 TEST_P(SectorAnalysisLinkTest, SensorWordsAndReedEdgesFromTheController) {
     const Placement& p = GetParam();
     link.sim.setPosition(0); // angle zero, both switches off: the strip's moment
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(form.link().snapshot().portOpen);
     ASSERT_TRUE(runUntil([&] { return !form.link().snapshot().state.ParamReadPending; }, 5000));
     ASSERT_TRUE(form.link().snapshot().state.SensorCheckPhase);
@@ -67,7 +67,7 @@ TEST_P(SectorAnalysisLinkTest, SensorWordsAndReedEdgesFromTheController) {
     link.sim.setPosition(100);
     ASSERT_TRUE(runUntil([&] { return lines("Memo1").contains("An  35"); }, 3000))
         << lines("Memo1").join('|').toStdString();
-    form.appStartup().FormDestroy();
+    form.parts().appStartup.FormDestroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,7 +76,7 @@ protected:
             analysis().statusReply(digitOf(r.degrees), r.reed1, r.reed2, r.reedState);
         }
     }
-    SectorAnalysis& analysis() { return form.sectorAnalysis(); }
+    SectorAnalysis& analysis() { return form.parts().sectorAnalysis; }
 
     test::SimulatedLink link;
     TForm1 form;

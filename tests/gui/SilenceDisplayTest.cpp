@@ -21,7 +21,7 @@ namespace {
 TEST(SilenceDisplay, LiveValuesGreyWhileNothingAnswersAndReturnWithTheFirstReply) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     const auto named = [&form](const char* name) { return form.findChild<QWidget*>(name); };
     QLabel* const position = form.findChild<QLabel*>("APos");
     const auto note = [&form] { return form.findChild<QLabel*>(QStringLiteral("SilenceNote")); };

@@ -50,7 +50,7 @@ void mapToNothing(SimulatedLink& link, int number) {
 TEST(StartupTest, StartValuesAfterFormCreate) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({"zuvotool"});
+    form.parts().appStartup.FormCreate({"zuvotool"});
 
     const LinkSnapshot shown = seen(form);
     EXPECT_TRUE(shown.state.ReplyPending);
@@ -63,7 +63,7 @@ TEST(StartupTest, StartValuesAfterFormCreate) {
     EXPECT_EQ(form.displayState().MemoryPositionCounts, -99999);
     EXPECT_EQ(shown.bytesHeld, 0u);
 
-    EXPECT_EQ(form.appStartup().ComDigit(), '1');
+    EXPECT_EQ(form.parts().appStartup.ComDigit(), '1');
     EXPECT_TRUE(shown.portOpen);
     EXPECT_EQ(shown.portNumber, 1);
     EXPECT_EQ(shown.baud, 9600);
@@ -77,7 +77,7 @@ TEST(StartupTest, StartValuesAfterFormCreate) {
 TEST(StartupTest, TheFirstPollAsksForTheBlockTwoSecondsAfterStart) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(runUntil([&] { return link.sim.requestCount() > 0; }, 3000));
@@ -119,8 +119,8 @@ TEST(StartupTest, StoredDigitAndProbeChooseThePort) {
             mapToNothing(link, 1);
         }
         TForm1 form;
-        form.appStartup().FormCreate({});
-        EXPECT_EQ(form.appStartup().ComDigit(), c.digit);
+        form.parts().appStartup.FormCreate({});
+        EXPECT_EQ(form.parts().appStartup.ComDigit(), c.digit);
         EXPECT_EQ(seen(form).portNumber, c.number);
         EXPECT_EQ(seen(form).portOpen, c.open);
         EXPECT_EQ(seen(form).baud, 9600);
@@ -135,11 +135,11 @@ TEST(StartupTest, StoredDigitAndProbeChooseThePort) {
 TEST(StartupTest, TheLampOfACopyWithoutItsPortDoesNotSayConnected) {
     SimulatedLink link;
     auto first = std::make_unique<TForm1>();
-    first->appStartup().FormCreate({});
+    first->parts().appStartup.FormCreate({});
     ASSERT_TRUE(seen(*first).portOpen);
 
     TForm1 second;
-    second.appStartup().FormCreate({"zuvotool", "/r"});
+    second.parts().appStartup.FormCreate({"zuvotool", "/r"});
     ASSERT_FALSE(seen(second).portOpen);
     EXPECT_EQ(statusOf(second), "ComPort not available");
     auto* const lamp = second.findChild<LedIndicator*>("AbLED1");
@@ -194,8 +194,8 @@ TEST(StartupTest, APortThatCannotRunAtTheProbeRateDoesNotCount) {
     TForm1 form;
     form.link().setDeviceFactory(
         [slowPath] { return std::make_unique<RateRefusingDevice>(slowPath); });
-    form.appStartup().FormCreate({});
-    EXPECT_EQ(form.appStartup().ComDigit(), '1');
+    form.parts().appStartup.FormCreate({});
+    EXPECT_EQ(form.parts().appStartup.ComDigit(), '1');
     EXPECT_EQ(seen(form).portNumber, 1);
     EXPECT_TRUE(seen(form).portOpen);
 }
@@ -234,9 +234,9 @@ TEST(StartupTest, StoredZeroAsksTheUserForThePort) {
         ASSERT_TRUE(storeComPort("05"));
         TForm1 form;
         DialogAnswer answer(true);
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         EXPECT_EQ(answer.asked, 2);
-        EXPECT_EQ(form.appStartup().ComDigit(), '0');
+        EXPECT_EQ(form.parts().appStartup.ComDigit(), '0');
         EXPECT_TRUE(seen(form).portOpen);
         EXPECT_EQ(seen(form).portNumber, 1);
     }
@@ -246,9 +246,9 @@ TEST(StartupTest, StoredZeroAsksTheUserForThePort) {
         ASSERT_TRUE(storeComPort("05"));
         TForm1 form;
         DialogAnswer answer(false);
-        form.appStartup().FormCreate({});
+        form.parts().appStartup.FormCreate({});
         EXPECT_EQ(answer.asked, 1);
-        EXPECT_EQ(form.appStartup().ComDigit(), '1');
+        EXPECT_EQ(form.parts().appStartup.ComDigit(), '1');
         EXPECT_TRUE(seen(form).portOpen);
         EXPECT_EQ(seen(form).portNumber, 1);
     }
@@ -260,9 +260,9 @@ TEST(StartupTest, FirstShowPointsTheDialogAtTheStartPort) {
     mapToNothing(link, 1);
     ASSERT_TRUE(storeComPort("2"));
     TForm1 form;
-    TForm2 form2(&form);
-    form.appStartup().setForm2(&form2);
-    form.appStartup().FormCreate({});
+    TForm2 form2(form.comPortDialogHost(), &form);
+    form.parts().appStartup.setForm2(&form2);
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(seen(form).portOpen);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -275,7 +275,7 @@ TEST(StartupTest, ClosingTheWindowStopsPollingAndClosesThePort) {
     silent.faults.silent = true;
     SimulatedLink link(silent);
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(seen(form).portOpen);
@@ -292,7 +292,7 @@ TEST(StartupTest, ClosingTheWindowStopsPollingAndClosesThePort) {
 TEST(StartupTest, AStatusReplyEndsTheClosingGraceEarly) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(seen(form).portOpen);
     // A status poll just went out when the window closes.
     form.link().stopAskingForBlock();
@@ -301,7 +301,7 @@ TEST(StartupTest, AStatusReplyEndsTheClosingGraceEarly) {
               LinkResult::Sent);
     QElapsedTimer clock;
     clock.start();
-    form.appStartup().FormDestroy();
+    form.parts().appStartup.FormDestroy();
     EXPECT_LT(clock.elapsed(), AppStartup::kShutdownGraceMs - 100);
     EXPECT_FALSE(seen(form).state.ReplyPending);
     EXPECT_FALSE(seen(form).portOpen);
@@ -318,7 +318,7 @@ TEST(StartupTest, AParameterFileNamedAsTheFirstArgumentIsLoaded) {
     }
     {
         TForm1 form;
-        form.appStartup().FormCreate({"zuvotool", file});
+        form.parts().appStartup.FormCreate({"zuvotool", file});
         EXPECT_FALSE(seen(form).state.ParamReadPending)
             << "the device's block must not overwrite it";
         EXPECT_FALSE(seen(form).state.AutoReadParams);
@@ -344,10 +344,10 @@ TEST(StartupTest, AParameterFileNamedAsTheFirstArgumentIsLoaded) {
         SCOPED_TRACE(c.argument.toStdString());
         TForm1 form;
         QStringList messages;
-        form.parameterFiles().prompts.message = [&messages](const QString& text) {
+        form.prompts().message = [&messages](const QString& text) {
             messages << text;
         };
-        form.appStartup().FormCreate({"zuvotool", c.argument});
+        form.parts().appStartup.FormCreate({"zuvotool", c.argument});
         if (c.says.isEmpty()) {
             EXPECT_TRUE(messages.isEmpty());
         } else {

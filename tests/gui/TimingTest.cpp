@@ -9,7 +9,9 @@
 #include "app/service/Commissioning.h"
 #include "app/service/FirmwareUpdate.h"
 
+#include <QAction>
 #include <QFile>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,14 +77,14 @@ TEST(TimingTest, FirmwareUpdatePausesAfterAcknowledgeAndBeforeResend) {
     file.close();
 
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     FirmwareUpdate::Hooks hooks;
     hooks.confirm = [](const QString&) { return true; };
     hooks.chooseFile = [&] { return path; };
     hooks.message = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
-    form.firmwareUpdate().setHooks(hooks);
+    form.parts().firmwareUpdate.setHooks(hooks);
     link.sim.clearLog();
-    form.firmwareUpdate().FlashUpdate1Click();
+    form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(link.sim.completedUpdates(), 1);
 
     // What the program sent after each answer of the bootloader: a block (SOH) or the end (EOT).
@@ -130,7 +132,7 @@ TEST(TimingTest, UnansweredBlockRequestsComeInRoundsOfOneSecond) {
     SimulatedLink link(options);
     TForm1 form;
     const Clock::time_point started = Clock::now();
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(runUntil([&] { return link.sim.requestCount() >= 4; }, 8000));
     const auto requests = link.sim.timedRequests();
     expectPause(msBetween(started, requests[0].at), 2000, 200, "first poll");
@@ -146,7 +148,7 @@ TEST(TimingTest, UnansweredBlockRequestsComeInRoundsOfOneSecond) {
 TEST(TimingTest, SettleAndAcknowledgeWaitOfASend) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(runUntil([&] { return !form.link().snapshot().state.ParamReadPending; }, 6000));
     sim::FaultConfig silent;
     silent.silent = true;
@@ -157,9 +159,9 @@ TEST(TimingTest, SettleAndAcknowledgeWaitOfASend) {
     ASSERT_TRUE(form.link().snapshot().state.ReplyPending);
 
     // The send stops at its first word, and says so in a message box.
-    form.parameterTransfer().prompts.message = [](const QString&) {};
+    form.prompts().message = [](const QString&) {};
     const Clock::time_point clicked = Clock::now();
-    form.parameterTransfer().SaveParamClick();
+    form.findChild<QPushButton*>("SaveParam")->click();
     const auto word = firstRequest(link.sim, "SP", clicked);
     ASSERT_TRUE(word);
     expectPause(msBetween(clicked, word->at), 200, 100, "settle");
@@ -181,10 +183,10 @@ TEST(TimingTest, SettleAndAcknowledgeWaitOfASend) {
 TEST(TimingTest, TestDataEndAfterTheirSilence) {
     SimulatedLink link;
     TForm1 form;
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(runUntil([&] { return !form.link().snapshot().state.ParamReadPending; }, 6000));
     link.sim.clearLog();
-    form.commissioning().Button10Click();
+    form.findChild<QPushButton*>("Button10")->click();
     const auto asked = firstRequest(link.sim, "RE");
     ASSERT_TRUE(asked);
     ASSERT_TRUE(runUntil(

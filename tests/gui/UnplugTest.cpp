@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(UnplugTest, TheDeadPortIsLetGoAtOnceAndTakenAgainOnTheNextTick) {
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(runUntil(
         [&] { return !form.link().snapshot().state.ParamReadPending && lamp->isChecked(); }, 6000));
 
@@ -98,7 +98,7 @@ TEST_F(UnplugTest, TheDeadPortIsLetGoAtOnceAndTakenAgainOnTheNextTick) {
 // Pulled while a command waits for its acknowledge: the command ends as a lost link and the
 // ticks afterwards bring the port back.
 TEST_F(UnplugTest, PulledInTheMiddleOfASend) {
-    form.appStartup().FormCreate({});
+    form.parts().appStartup.FormCreate({});
     ASSERT_TRUE(runUntil(
         [&] { return !form.link().snapshot().state.ParamReadPending && lamp->isChecked(); }, 6000));
     sim::FaultConfig silent;

@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(startOnQuietLink(form));
         const auto collect = [this](const QString& text) { messages << text; };
-        form.parameterTransfer().prompts.message = collect;
-        form.parameterFiles().prompts.message = collect;
+        form.prompts().message = collect;
+        form.prompts().message = collect;
     }
 
 public:

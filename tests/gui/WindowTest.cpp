@@ -265,7 +265,7 @@ TEST_F(WindowTest, EachFileCommandOffersItsOwnKindOfFile) {
                           dialog.directory().absolutePath()};
     };
     // The editor's commands ask through their prompts; the update runs its dialog itself.
-    form.parameterFiles().prompts.chooseFile = [&note](QFileDialog& dialog) {
+    form.prompts().chooseFile = [&note](QFileDialog& dialog) {
         note(dialog);
         return QString(); // cancelled
     };

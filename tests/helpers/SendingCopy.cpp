@@ -56,14 +56,14 @@ void closeLater(zuvo::TForm1& form) {
 }
 
 void closeDuring(zuvo::TForm1& form, const QString& what) {
-    form.parameterTransfer().prompts.message = [](const QString& text) {
+    form.prompts().message = [](const QString& text) {
         say(QStringLiteral("MESSAGE ") + text);
     };
     zuvo::FirmwareUpdate::Hooks hooks;
     hooks.confirm = [](const QString&) { return true; };
     hooks.chooseFile = [] { return qEnvironmentVariable("ZUVO_IMAGE"); };
     hooks.message = [](const QString& text) { say(QStringLiteral("MESSAGE ") + text); };
-    form.firmwareUpdate().setHooks(hooks);
+    form.parts().firmwareUpdate.setHooks(hooks);
     onceAnswering(form, [&form, what] {
         if (what == QLatin1String("read")) {
             form.findChild<QPushButton*>(QStringLiteral("ReadParam"))->click();
@@ -93,7 +93,7 @@ void sendOnceAnswering(zuvo::TForm1& form) {
         closeDuring(form, closing);
         return;
     }
-    form.parameterTransfer().prompts.message = [](const QString& text) {
+    form.prompts().message = [](const QString& text) {
         say(QStringLiteral("MESSAGE ") + text);
     };
     auto* const send = form.findChild<QPushButton*>(QStringLiteral("SaveParam"));

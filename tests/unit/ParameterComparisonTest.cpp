@@ -198,11 +198,15 @@ TEST(ParameterComparison, TextAndJsonCarryTheSameRows) {
     int differing = 0;
     for (const QJsonValue& v : json) {
         const QJsonObject o = v.toObject();
-        EXPECT_EQ(o.keys(), (QStringList{"controller", "differs", "file", "group", "label"}));
+        EXPECT_EQ(o.keys(), (QStringList{"controller", "differs", "file", "file_as_written",
+                                         "group", "label", "parameter"}));
         differing += o["differs"].toBool() ? 1 : 0;
     }
     EXPECT_EQ(differing, 1);
-    EXPECT_EQ(json[0].toObject()["file"].toString(), "1400 mm");
+    // The values as numbers in the unit the name carries.
+    EXPECT_EQ(json[0].toObject()["parameter"].toString(), "stroke_mm");
+    EXPECT_EQ(json[0].toObject()["controller"], QJsonValue(1500));
+    EXPECT_EQ(json[0].toObject()["file"], QJsonValue(1400));
 }
 
 TEST(ParameterComparison, AFileGivesItsValuesFromBlockWordsOrItsKeys) {

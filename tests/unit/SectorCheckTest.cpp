@@ -22,6 +22,8 @@ TEST(SectorCheck, WellPlacedSwitchesPassWithTheFullTable) {
         QStringLiteral("Ende : \t\t30° "),
     };
     EXPECT_EQ(check.table, expected);
+    // The same values as numbers, for scripts.
+    EXPECT_EQ(check.sectors, (std::array<std::int32_t, 9>{20, 40, 50, 40, 50, 40, 50, 40, 30}));
     // Characters, not the bytes of some encoding.
     EXPECT_EQ(check.table[3].front(), QChar(0x00DC));
     EXPECT_EQ(check.table[0].at(check.table[0].size() - 2), QChar(0x00B0));

@@ -1,12 +1,14 @@
 #include "app/live/LiveDisplay.h"
 
-#include "app/TForm1.h"
+#include "app/ServiceMode.h"
 #include "app/live/ReceiveDispatcher.h"
+#include "device/DisplayState.h"
 #include "device/LiveStatus.h"
 #include "device/ReplyFrames.h"
 #include "device/Windows1252.h"
 #include "params/EditorModel.h"
 #include "service/MillimetreText.h"
+#include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
 
@@ -15,6 +17,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
+
 #include <cmath>
 
 namespace zuvo {
@@ -45,9 +49,11 @@ QString positionText(double mm) {
 
 } // namespace
 
-LiveDisplay::LiveDisplay(TForm1& form)
-    : form_(form), dragExec_([](QDrag& drag) { drag.exec(Qt::CopyAction | Qt::MoveAction); }) {
-    Ui::TForm1& ui = *form_.ui;
+LiveDisplay::LiveDisplay(Ui::TForm1& ui, QWidget& window, Link& link, ServiceMode& serviceMode,
+                         const EditorModel& model, const DisplayState& display)
+    : ui_(ui), window_(window), link_(link), serviceMode_(serviceMode), model_(model),
+      display_(display),
+      dragExec_([](QDrag& drag) { drag.exec(Qt::CopyAction | Qt::MoveAction); }) {
     connect(ui.AbCompass1, &CompassGauge::doubleClicked, this, [this] { AbCompass1DblClick(); });
     connect(ui.Winkel, &CompassGauge::doubleClicked, this, [this] { WinkelDblClick(); });
     connect(ui.Label11, &ClickLabel::doubleClicked, this, [this] { Label11DblClick(); });
@@ -60,25 +66,25 @@ LiveDisplay::LiveDisplay(TForm1& form)
 }
 
 void LiveDisplay::bytesArrived() {
-    form_.ui->AbLED1->setColorOff(tcolor(kLampArrivedColour));
+    ui_.AbLED1->setColorOff(tcolor(kLampArrivedColour));
 }
 
 void LiveDisplay::replyRecognised() {
-    form_.ui->AbLED1->setChecked(true);
+    ui_.AbLED1->setChecked(true);
 }
 
 void LiveDisplay::showRevolutionIndicators() {
-    form_.ui->AbValueInd1->show();
-    form_.ui->AbValueInd2->show();
+    ui_.AbValueInd1->show();
+    ui_.AbValueInd2->show();
 }
 
 bool LiveDisplay::revolutionIndicatorsShown() const {
     // Asked of the widget itself, so that it holds also while its page is not the one shown.
-    return !form_.ui->AbValueInd1->isHidden();
+    return !ui_.AbValueInd1->isHidden();
 }
 
 void LiveDisplay::showStatus(const LiveStatus& status) {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     if (status.bits) {
         const StatusBits& bits = *status.bits;
         ui.ADJ->setColorOn(tcolor(bits.misalignedBit5 ? kMisalignedBit5Colour : kMisalignedColour));
@@ -130,7 +136,7 @@ void LiveDisplay::showStatus(const LiveStatus& status) {
 }
 
 void LiveDisplay::drawZone(std::uint8_t zone) {
-    PictureBox* image = form_.ui->Image1;
+    PictureBox* image = ui_.Image1;
     QImage& canvas = image->canvas();
     QPainter painter(&canvas);
     painter.fillRect(canvas.rect(), tcolor(kZoneBackground));
@@ -142,66 +148,67 @@ void LiveDisplay::drawZone(std::uint8_t zone) {
 
 // The position reached the memorised one when both show the same millimetres.
 void LiveDisplay::showMemoryHighlight() {
-    const DecodingGeometry geometry = form_.editorModel().decodingGeometry();
+    const DecodingGeometry geometry = model_.decodingGeometry();
     const double memoryMm =
-        strokeFraction(form_.displayState().MemoryPositionCounts, geometry.turns) *
-        geometry.strokeMm;
-    const bool reached = positionText(memoryMm) == form_.ui->APos->text();
-    form_.ui->AbPanel1->setInnerBevelColor(tcolor(reached ? kMemoryReachedColour : tc::ButtonFace));
+        strokeFraction(display_.MemoryPositionCounts, geometry.turns) * geometry.strokeMm;
+    const bool reached = positionText(memoryMm) == ui_.APos->text();
+    ui_.AbPanel1->setInnerBevelColor(tcolor(reached ? kMemoryReachedColour : tc::ButtonFace));
 }
 
 void LiveDisplay::showCaption(const std::string& text) {
-    form_.setWindowTitle(decodeWindows1252(text));
+    window_.setWindowTitle(decodeWindows1252(text));
 }
 
 void LiveDisplay::showVersion(std::uint8_t version) {
-    form_.ui->VersionA->setText(QString::fromStdString(versionCaption(version)));
-    form_.ui->VersionA->show();
+    ui_.VersionA->setText(QString::fromStdString(versionCaption(version)));
+    ui_.VersionA->show();
 }
 
 void LiveDisplay::AbCompass1DblClick() {
-    Link& link = form_.link();
+    Link& link = link_;
     const LinkState state = link.snapshot().state;
     link.setSectorAnalysisOn(state.SensorCheckPhase && !state.SectorAnalysisOn);
 }
 
 void LiveDisplay::WinkelDblClick() {
-    if (!form_.serviceMode().isOn()) {
+    if (!serviceMode_.isOn()) {
         return;
     }
-    Link& link = form_.link();
+    Link& link = link_;
     const bool fromPosition = !link.snapshot().state.WinkelFromPosition;
     link.setWinkelFromPosition(fromPosition);
-    form_.ui->Winkel->setBevelOuterColor(
+    ui_.Winkel->setBevelOuterColor(
         tcolor(fromPosition ? kWinkelFromPositionRing : kWinkelFromAngleRing));
 }
 
 void LiveDisplay::Label11DblClick() {
-    if (!form_.serviceMode().isOn()) {
+    if (!serviceMode_.isOn()) {
         return;
     }
     setTestValuesTabShown(!testValuesTabShown());
 }
 
 bool LiveDisplay::testValuesTabShown() const {
-    const QTabWidget* pages = form_.ui->PageControl1;
-    return pages->isTabVisible(pages->indexOf(form_.ui->TabSheet4));
+    const QTabWidget* pages = ui_.PageControl1;
+    return pages->isTabVisible(pages->indexOf(ui_.TabSheet4));
 }
 
 void LiveDisplay::setTestValuesTabShown(bool shown) {
-    QTabWidget* pages = form_.ui->PageControl1;
-    pages->setTabVisible(pages->indexOf(form_.ui->TabSheet4), shown);
+    QTabWidget* pages = ui_.PageControl1;
+    pages->setTabVisible(pages->indexOf(ui_.TabSheet4), shown);
     // While it is shown, text lines are test data, not captions.
-    form_.receiveDispatcher().pushShownParts();
+    if (shownHook_) {
+        shownHook_();
+    }
 }
 
 void LiveDisplay::APosClick(const QPoint& pressPosition) {
-    dragArmed_ = form_.ui->PageControl1->currentWidget() == form_.ui->TabSheet2;
+    dragArmed_ = ui_.PageControl1->currentWidget() == ui_.TabSheet2;
     dragStart_ = pressPosition;
 }
 
 bool LiveDisplay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_.ui->APos && dragArmed_) {
+    if (watched == ui_.APos && dragArmed_) {
         if (event->type() == QEvent::MouseButtonRelease) {
             dragArmed_ = false;
         } else if (event->type() == QEvent::MouseMove) {
@@ -220,9 +227,9 @@ bool LiveDisplay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LiveDisplay::startAPosDrag() {
-    auto* drag = new QDrag(form_.ui->APos);
+    auto* drag = new QDrag(ui_.APos);
     auto* mime = new QMimeData;
-    mime->setText(form_.ui->APos->text());
+    mime->setText(ui_.APos->text());
     drag->setMimeData(mime);
     dragExec_(*drag);
     drag->deleteLater();

@@ -9,15 +9,23 @@
 #include <string>
 
 class QDrag;
+class QWidget;
+namespace Ui {
+class TForm1;
+}
 
 namespace zuvo {
 
-class TForm1;
+struct DisplayState;
+class EditorModel;
+class Link;
+class ServiceMode;
 struct LiveStatus;
 
 class LiveDisplay : public QObject {
 public:
-    explicit LiveDisplay(TForm1& form);
+    LiveDisplay(Ui::TForm1& ui, QWidget& window, Link& link, ServiceMode& serviceMode,
+                const EditorModel& model, const DisplayState& display);
 
     // Bytes arrived: the connection lamp's off-colour turns orange until the next poll.
     void bytesArrived();
@@ -29,6 +37,8 @@ public:
     // The Test-Values page as a tab of its own (service mode shows it on demand).
     bool testValuesTabShown() const;
     void setTestValuesTabShown(bool shown);
+    // Runs after the tab is shown or hidden (the link takes text lines differently then).
+    void setShownHook(std::function<void()> hook) { shownHook_ = std::move(hook); }
 
     // A status reply: every control whose value it carries; the others keep what they show.
     void showStatus(const LiveStatus& status);
@@ -59,10 +69,16 @@ private:
     void showMemoryHighlight();
     void startAPosDrag();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
+    ServiceMode& serviceMode_;
+    const EditorModel& model_;
+    const DisplayState& display_;
     bool dragArmed_ = false;
     QPoint dragStart_;
     DragExec dragExec_;
+    std::function<void()> shownHook_;
 };
 
 } // namespace zuvo

@@ -1,78 +1,87 @@
 #include "app/live/ReceiveDispatcher.h"
 
-#include "app/TForm1.h"
+#include "app/ServiceMode.h"
+#include "app/Views.h"
 #include "app/live/LiveDisplay.h"
 #include "app/live/SectorAnalysis.h"
 #include "app/pages/EditorMapping.h"
 #include "app/service/PositionRecording.h"
 #include "device/ReceiveEngine.h"
 #include "params/EditorModel.h"
+#include "params/ParameterBlock.h"
+#include "session/Link.h"
 #include "ui_TForm1.h"
+
+#include <QWidget>
 
 namespace zuvo {
 
-ReceiveDispatcher::ReceiveDispatcher(TForm1& form) : form_(form) {
-    Link& link = form_.link();
-    LiveDisplay& display = form_.liveDisplay();
-    QObject::connect(&link, &Link::bytesArrived, &form_, [&display] { display.bytesArrived(); });
-    QObject::connect(&link, &Link::replyRecognised, &form_,
+ReceiveDispatcher::ReceiveDispatcher(Ui::TForm1& ui, QWidget& window, Link& link,
+                                     EditorModel& model, ParameterBlock& params,
+                                     ServiceMode& serviceMode, Views& views,
+                                     LiveDisplay& liveDisplay, SectorAnalysis& sectorAnalysis,
+                                     PositionRecording& recording, EditorMapping& mapping)
+    : ui_(ui), window_(window), link_(link), model_(model), params_(params),
+      serviceMode_(serviceMode), views_(views), liveDisplay_(liveDisplay),
+      sectorAnalysis_(sectorAnalysis), recording_(recording), mapping_(mapping) {
+    LiveDisplay& display = liveDisplay_;
+    QObject::connect(&link, &Link::bytesArrived, &window_, [&display] { display.bytesArrived(); });
+    QObject::connect(&link, &Link::replyRecognised, &window_,
                      [&display] { display.replyRecognised(); });
-    QObject::connect(&link, &Link::sensorWordsReceived, &form_,
+    QObject::connect(&link, &Link::sensorWordsReceived, &window_,
                      [this](const SensorWordsReceived& reply) {
-                         form_.sectorAnalysis().sensorWordsReply(reply.words);
+                         sectorAnalysis_.sensorWordsReply(reply.words);
                      });
-    QObject::connect(&link, &Link::statusReceived, &form_,
+    QObject::connect(&link, &Link::statusReceived, &window_,
                      [this](const LiveStatus& status) { applyStatus(status); });
-    QObject::connect(&link, &Link::blockReceived, &form_,
+    QObject::connect(&link, &Link::blockReceived, &window_,
                      [this](const ParameterBlockReply& block) { applyBlock(block); });
-    QObject::connect(&link, &Link::captionReceived, &form_,
+    QObject::connect(&link, &Link::captionReceived, &window_,
                      [&display](const std::string& caption) { display.showCaption(caption); });
-    QObject::connect(&link, &Link::versionReceived, &form_,
+    QObject::connect(&link, &Link::versionReceived, &window_,
                      [&display](std::uint8_t version) { display.showVersion(version); });
 
     // Decoding takes the stroke, turns and sensor position from the editor model, never from
     // the edits' texts.
-    EditorModel& model = form_.editorModel();
     QObject::connect(&model, &EditorModel::decodingGeometryChanged, &link,
                      [&link](const DecodingGeometry& geometry) { link.setGeometry(geometry); });
     link.setGeometry(model.decodingGeometry());
 
     const auto push = [this] { pushShownParts(); };
-    QObject::connect(&form_.serviceMode(), &ServiceMode::toggled, &form_, push);
-    form_.views().setShownHook(push);
+    QObject::connect(&serviceMode_, &ServiceMode::toggled, &window_, push);
+    views_.setShownHook(push);
+    liveDisplay_.setShownHook(push);
     pushShownParts();
 }
 
 void ReceiveDispatcher::pushShownParts() {
-    LiveDisplay& display = form_.liveDisplay();
-    Link& link = form_.link();
+    LiveDisplay& display = liveDisplay_;
+    Link& link = link_;
     // A long reply in service mode shows the turn count; from then on it must convert.
-    link.setShownParts(
-        {.testValuesTab = display.testValuesTabShown(),
-         .recordingView = form_.views().current() == View::Recording,
-         .turnCount = display.revolutionIndicatorsShown() || form_.serviceMode().isOn()});
+    link.setShownParts({.testValuesTab = display.testValuesTabShown(),
+                        .recordingView = views_.current() == View::Recording,
+                        .turnCount = display.revolutionIndicatorsShown() || serviceMode_.isOn()});
 }
 
 void ReceiveDispatcher::applyBlock(const ParameterBlockReply& block) {
-    form_.Params.storeReceivedWords(block.words);
-    form_.ui->Kali_10V->setValue(block.kali10V);
-    form_.ui->Kali_4mA->setValue(block.kali4mA);
-    form_.editorMapping().ShowReceivedBlock();
+    params_.storeReceivedWords(block.words);
+    ui_.Kali_10V->setValue(block.kali10V);
+    ui_.Kali_4mA->setValue(block.kali4mA);
+    mapping_.ShowReceivedBlock();
 }
 
 void ReceiveDispatcher::applyStatus(const LiveStatus& status) {
-    if (status.length == kStatusReplyWithTurnCountLength && form_.serviceMode().isOn()) {
-        form_.liveDisplay().showRevolutionIndicators();
+    if (status.length == kStatusReplyWithTurnCountLength && serviceMode_.isOn()) {
+        liveDisplay_.showRevolutionIndicators();
     }
-    form_.liveDisplay().showStatus(status);
+    liveDisplay_.showStatus(status);
     if (status.reeds) {
         const ReedSample& reeds = *status.reeds;
-        form_.sectorAnalysis().statusReply(static_cast<int>(reeds.winkelDigit), reeds.reed1,
-                                           reeds.reed2, reeds.reedState);
+        sectorAnalysis_.statusReply(static_cast<int>(reeds.winkelDigit), reeds.reed1, reeds.reed2,
+                                    reeds.reedState);
     }
-    if (status.position && form_.positionRecording().isRecording()) {
-        form_.positionRecording().takeSample(status.position->counts,
-                                             status.position->strokeFraction);
+    if (status.position && recording_.isRecording()) {
+        recording_.takeSample(status.position->counts, status.position->strokeFraction);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "app/live/SectorAnalysis.h"
 
-#include "app/TForm1.h"
+#include "device/DisplayState.h"
 #include "device/SectorStrip.h"
+#include "session/Link.h"
 #include "widgets/CompassGauge.h"
 #include "widgets/LedIndicator.h"
 #include "widgets/TColor.h"
@@ -68,27 +69,28 @@ int stripRowOf(std::uint32_t digit) {
 
 } // namespace
 
-SectorAnalysis::SectorAnalysis(TForm1& form) : form_(form) {
+SectorAnalysis::SectorAnalysis(Ui::TForm1& ui, Link& link, DisplayState& display)
+    : ui_(ui), link_(link), display_(display) {
     // The marks are drawn on white and may reach the bottom-left pixel: white is the key.
-    form_.ui->Image6->setTransparentColor(tcolor(tc::White));
+    ui_.Image6->setTransparentColor(tcolor(tc::White));
 }
 
 void SectorAnalysis::statusReply(int winkelDigit, bool reed1, bool reed2, int reedState) {
-    DisplayState& state = form_.displayState();
-    const LinkState link = form_.link().snapshot().state;
+    DisplayState& state = display_;
+    const LinkState link = link_.snapshot().state;
     const auto digit = static_cast<std::uint32_t>(std::max(winkelDigit, 0));
 
     drawAngleMarker(digit);
     if (!isLiveTraceHeld(link.SectorAnalysisOn, link.SensorCheckPhase, digit, reed1, reed2)) {
         drawLiveTrace(digit, reed1, reed2);
     }
-    form_.ui->Image4->update();
+    ui_.Image4->update();
 
     const auto n = static_cast<std::uint8_t>(std::clamp(reedState, 0, 255));
     const SectorStatusStep step = sectorStatusStep(state, reed1, reed2, digit, n);
     if (step.wrapped) {
-        form_.ui->Memo1->clear();
-        form_.ui->Memo2->clear();
+        ui_.Memo1->clear();
+        ui_.Memo2->clear();
         setRing(kRingReset);
     }
     if (step.reed1) {
@@ -104,12 +106,12 @@ void SectorAnalysis::statusReply(int winkelDigit, bool reed1, bool reed2, int re
 }
 
 void SectorAnalysis::sensorWordsReply(const SensorWords& words) {
-    DisplayState& state = form_.displayState();
+    DisplayState& state = display_;
     // What the screen shows now decides, not the last whole status reply: a reply whose
     // decoding stopped part-way has still moved the needle and the lamps.
-    const auto digit = static_cast<std::uint32_t>(std::max(form_.ui->Winkel->value(), 0.0));
-    if (!isSectorStripShown(form_.link().snapshot().state.SectorAnalysisOn, digit,
-                            form_.ui->Reed1->isChecked(), form_.ui->Reed2->isChecked())) {
+    const auto digit = static_cast<std::uint32_t>(std::max(ui_.Winkel->value(), 0.0));
+    if (!isSectorStripShown(link_.snapshot().state.SectorAnalysisOn, digit, ui_.Reed1->isChecked(),
+                            ui_.Reed2->isChecked())) {
         return;
     }
     drawSectorStrip(words);
@@ -118,14 +120,14 @@ void SectorAnalysis::sensorWordsReply(const SensorWords& words) {
 }
 
 bool SectorAnalysis::CheckWinkel() {
-    const DisplayState& state = form_.displayState();
+    const DisplayState& state = display_;
     const SectorCheck check = checkSectors(state.Reed1Edges, state.Reed2Edges);
     showCheck(check);
     return check.complete && check.passed;
 }
 
 void SectorAnalysis::drawAngleMarker(std::uint32_t digit) {
-    QImage& image = form_.ui->Image4->canvas();
+    QImage& image = ui_.Image4->canvas();
     for (int column = kMarkerLeft; column < kMarkerRight; ++column) {
         columnLine(image, column, 0, kStripRows, kMarkerBackground);
     }
@@ -137,8 +139,8 @@ void SectorAnalysis::drawAngleMarker(std::uint32_t digit) {
 }
 
 void SectorAnalysis::drawLiveTrace(std::uint32_t digit, bool reed1, bool reed2) {
-    QImage& image = form_.ui->Image4->canvas();
-    const int previous = stripRowOf(form_.displayState().PrevWinkelDigit);
+    QImage& image = ui_.Image4->canvas();
+    const int previous = stripRowOf(display_.PrevWinkelDigit);
     const int current = stripRowOf(digit);
     const int from = std::min(previous, current);
     const int to = std::max(previous, current);
@@ -151,8 +153,8 @@ void SectorAnalysis::drawLiveTrace(std::uint32_t digit, bool reed1, bool reed2) 
 }
 
 void SectorAnalysis::drawSectorStrip(const SensorWords& words) {
-    QImage& image = form_.ui->Image4->canvas();
-    const SectorStrip strip = sectorStrip(words, form_.ui->TB->isChecked());
+    QImage& image = ui_.Image4->canvas();
+    const SectorStrip strip = sectorStrip(words, ui_.TB->isChecked());
     const auto drawStrip = [&image](const std::array<int, 3>& columns,
                                     const std::array<StripSegment, 2>& segments) {
         for (int column : columns) {
@@ -166,14 +168,14 @@ void SectorAnalysis::drawSectorStrip(const SensorWords& words) {
     };
     drawStrip(kFirstStrip, strip.first);
     drawStrip(kSecondStrip, strip.second);
-    form_.ui->Image4->update();
+    ui_.Image4->update();
 }
 
 void SectorAnalysis::showCheck(const SectorCheck& check) {
     if (!check.complete) {
         return;
     }
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     if (!check.markRows.empty()) {
         QImage& marks = ui.Image6->canvas();
         marks.fill(tcolor(tc::White));
@@ -186,7 +188,7 @@ void SectorAnalysis::showCheck(const SectorCheck& check) {
     }
 
     QPalette palette = ui.Memo3->palette();
-    const bool analysisOn = form_.link().snapshot().state.SectorAnalysisOn;
+    const bool analysisOn = link_.snapshot().state.SectorAnalysisOn;
     palette.setColor(QPalette::Base, tcolor(analysisOn ? kTableAnalysisColour : kTablePlainColour));
     ui.Memo3->setPalette(palette);
     ui.Memo3->clear();
@@ -201,11 +203,11 @@ void SectorAnalysis::showEdge(const ReedEdge& edge, ReedSwitch which) {
     if (edge.ring) {
         setRing(*edge.ring);
     }
-    (which == ReedSwitch::Reed1 ? form_.ui->Memo1 : form_.ui->Memo2)->appendPlainText(edge.logLine);
+    (which == ReedSwitch::Reed1 ? ui_.Memo1 : ui_.Memo2)->appendPlainText(edge.logLine);
 }
 
 void SectorAnalysis::setRing(std::uint32_t colour) {
-    form_.ui->AbCompass1->setBevelOuterColor(tcolor(colour));
+    ui_.AbCompass1->setBevelOuterColor(tcolor(colour));
 }
 
 } // namespace zuvo

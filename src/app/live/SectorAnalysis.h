@@ -9,13 +9,18 @@
 
 class QImage;
 
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+struct DisplayState;
+class Link;
 
 class SectorAnalysis {
 public:
-    explicit SectorAnalysis(TForm1& form);
+    SectorAnalysis(Ui::TForm1& ui, Link& link, DisplayState& display);
 
     // Called by the receive dispatcher with the words of a sensor-words reply, sorted: draws the
     // sector strip and runs the check when the analysis is on, the angle is near zero and both
@@ -39,7 +44,9 @@ private:
     void showEdge(const ReedEdge& edge, ReedSwitch which);
     void setRing(std::uint32_t colour);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    Link& link_;
+    DisplayState& display_;
 };
 
 } // namespace zuvo

@@ -1,6 +1,5 @@
 #include "app/pages/AnalogThrustPage.h"
 
-#include "app/TForm1.h"
 #include "app/pages/EditorControls.h"
 #include "params/AnalogRangeBar.h"
 #include "params/EditorModel.h"
@@ -9,6 +8,7 @@
 #include "ui_TForm1.h"
 
 #include <QSignalBlocker>
+#include <QWidget>
 
 #include <limits>
 
@@ -35,41 +35,41 @@ std::int32_t rpmOfEdit(const QLineEdit* edit) {
 
 } // namespace
 
-AnalogThrustPage::AnalogThrustPage(TForm1& form, EditorModel& model) : form_(form), model_(model) {
-    Ui::TForm1& ui = *form_.ui;
-    QObject::connect(ui.AnalogPos1, &QSlider::valueChanged, &form_, [this](int mm) {
+AnalogThrustPage::AnalogThrustPage(Ui::TForm1& ui, QWidget& window, EditorModel& model)
+    : ui_(ui), window_(window), model_(model) {
+    QObject::connect(ui.AnalogPos1, &QSlider::valueChanged, &window_, [this](int mm) {
         model_.setAnalogMin(mm);
         AnalogPos1Change();
     });
-    QObject::connect(ui.AnalogPos2, &QSlider::valueChanged, &form_, [this](int mm) {
+    QObject::connect(ui.AnalogPos2, &QSlider::valueChanged, &window_, [this](int mm) {
         model_.setAnalogMax(mm);
         AnalogPos2Change();
     });
-    QObject::connect(ui.Anlauf1, &QLineEdit::textChanged, &form_, [this] { Anlauf1Change(); });
-    QObject::connect(ui.AnlaufS, &RadioGroup::itemIndexChanged, &form_, [this](int item) {
+    QObject::connect(ui.Anlauf1, &QLineEdit::textChanged, &window_, [this] { Anlauf1Change(); });
+    QObject::connect(ui.AnlaufS, &RadioGroup::itemIndexChanged, &window_, [this](int item) {
         model_.setSensorOnGearUnit(item == 1);
         AnlaufSClick();
     });
-    QObject::connect(ui.AnlaufE, &RadioGroup::itemIndexChanged, &form_,
+    QObject::connect(ui.AnlaufE, &RadioGroup::itemIndexChanged, &window_,
                      [this](int item) { model_.setThrustOverload(item == 1); });
-    QObject::connect(ui.AnlaufZ1, &QSlider::valueChanged, &form_, [this](int tenths) {
+    QObject::connect(ui.AnlaufZ1, &QSlider::valueChanged, &window_, [this](int tenths) {
         model_.setRushInRetract(tenths);
         AnlaufZ1Change();
     });
-    QObject::connect(ui.AnlaufZ2, &QSlider::valueChanged, &form_, [this](int tenths) {
+    QObject::connect(ui.AnlaufZ2, &QSlider::valueChanged, &window_, [this](int tenths) {
         model_.setRushInExtend(tenths);
         AnlaufZ2Change();
     });
-    QObject::connect(ui.ExtRef, &QCheckBox::toggled, &form_, [this] { ExtRefClick(); });
+    QObject::connect(ui.ExtRef, &QCheckBox::toggled, &window_, [this] { ExtRefClick(); });
     // A user's act on a control that leaves its value ends a file's mark on it too.
     const auto touches = [this](QWidget* widget, PageControl control) {
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
-            QObject::connect(slider, &QSlider::actionTriggered, &form_,
+            QObject::connect(slider, &QSlider::actionTriggered, &window_,
                              [this, control] { model_.touched(control); });
             return;
         }
         for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
-            QObject::connect(button, &QAbstractButton::clicked, &form_,
+            QObject::connect(button, &QAbstractButton::clicked, &window_,
                              [this, control] { model_.touched(control); });
         }
     };
@@ -79,11 +79,11 @@ AnalogThrustPage::AnalogThrustPage(TForm1& form, EditorModel& model) : form_(for
     touches(ui.AnlaufZ2, PageControl::RushInExtend);
     touches(ui.AnlaufE, PageControl::ThrustOverload);
     touches(ui.AnlaufS, PageControl::SensorPosition);
-    QObject::connect(&model_, &EditorModel::changed, &form_, [this] { showModel(); });
+    QObject::connect(&model_, &EditorModel::changed, &window_, [this] { showModel(); });
 }
 
 void AnalogThrustPage::showModel() {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     const ParameterValues& values = model_.values();
     const int stroke = static_cast<int>(model_.workingGeometry().strokeMm);
     const int scale = ui.AnalogPos2->maximum();
@@ -122,7 +122,7 @@ void AnalogThrustPage::showModel() {
 }
 
 void AnalogThrustPage::drawRangeBar() {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     const int minimum = ui.AnalogPos1->value();
     const int maximum = ui.AnalogPos2->value();
     const int scale = ui.AnalogPos2->maximum();
@@ -132,35 +132,34 @@ void AnalogThrustPage::drawRangeBar() {
 
 void AnalogThrustPage::AnalogPos1Change() {
     drawRangeBar();
-    form_.ui->L_LP->setText(millimetreLabel(form_.ui->AnalogPos1->value()));
+    ui_.L_LP->setText(millimetreLabel(ui_.AnalogPos1->value()));
 }
 
 void AnalogThrustPage::AnalogPos2Change() {
     drawRangeBar();
-    form_.ui->L_UP->setText(millimetreLabel(form_.ui->AnalogPos2->value()));
+    ui_.L_UP->setText(millimetreLabel(ui_.AnalogPos2->value()));
 }
 
 void AnalogThrustPage::Anlauf1Change() {
-    model_.setThrustLimitRpm(rpmOfEdit(form_.ui->Anlauf1));
+    model_.setThrustLimitRpm(rpmOfEdit(ui_.Anlauf1));
 }
 
 void AnalogThrustPage::AnlaufSClick() {
-    form_.ui->UpDown3->setIncrement(form_.ui->AnlaufS->itemIndex() == 0 ? kMotorAxisRpmStep
-                                                                        : kGearUnitRpmStep);
+    ui_.UpDown3->setIncrement(ui_.AnlaufS->itemIndex() == 0 ? kMotorAxisRpmStep : kGearUnitRpmStep);
 }
 
 void AnalogThrustPage::AnlaufZ1Change() {
-    form_.ui->Label19->setText(rushInDelayText(form_.ui->AnlaufZ1->value(), RushInRetractDigits,
-                                               systemDecimalSeparator()));
+    ui_.Label19->setText(
+        rushInDelayText(ui_.AnlaufZ1->value(), RushInRetractDigits, systemDecimalSeparator()));
 }
 
 void AnalogThrustPage::AnlaufZ2Change() {
-    form_.ui->Label20->setText(
-        rushInDelayText(form_.ui->AnlaufZ2->value(), RushInExtendDigits, systemDecimalSeparator()));
+    ui_.Label20->setText(
+        rushInDelayText(ui_.AnlaufZ2->value(), RushInExtendDigits, systemDecimalSeparator()));
 }
 
 void AnalogThrustPage::ExtRefClick() {
-    model_.setExternalReference(form_.ui->ExtRef->isChecked());
+    model_.setExternalReference(ui_.ExtRef->isChecked());
 }
 
 } // namespace zuvo

@@ -2,14 +2,19 @@
 // Analog output scaling, the thrust-overload settings and the external reference switch, bound to
 // the editor model.
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
 class EditorModel;
-class TForm1;
+class EditorModel;
 
 class AnalogThrustPage {
 public:
-    AnalogThrustPage(TForm1& form, EditorModel& model);
+    AnalogThrustPage(Ui::TForm1& ui, QWidget& window, EditorModel& model);
 
     // The analog range bar and the labels as the bars stand: each bar draws when its position
     // changes. Which end drags the other is the model's rule.
@@ -31,7 +36,8 @@ private:
     void showModel();
     void drawRangeBar();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
     EditorModel& model_;
 };
 

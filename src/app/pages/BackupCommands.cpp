@@ -1,7 +1,6 @@
 #include "app/pages/BackupCommands.h"
 
 #include "app/PollCycle.h"
-#include "app/TForm1.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/pages/ComparisonDialog.h"
 #include "app/pages/ParameterTransfer.h"
@@ -9,6 +8,7 @@
 #include "params/EditorText.h"
 #include "params/ParameterBlock.h"
 #include "session/BlockTransfer.h"
+#include "session/Link.h"
 #include "widgets/TColor.h"
 
 #include "ui_TForm1.h"
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -43,38 +44,42 @@ QString restoreQuestion(const QString& fileName, const BackupSummary& summary, i
         .arg(summary.wordCount);
 }
 
-BackupCommands::BackupCommands(TForm1& form) : form_(form) {
-    QObject::connect(form_.ui->RestoreBackup1, &QAction::triggered, &form_,
+BackupCommands::BackupCommands(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                               ReceiveDispatcher& dispatcher, ParameterTransfer& transfer,
+                               QFileDialog& openDialog, UserPrompts& prompts)
+    : ui_(ui), prompts_(prompts), window_(window), link_(link), pollCycle_(pollCycle),
+      dispatcher_(dispatcher), transfer_(transfer), openDialog_(openDialog) {
+    QObject::connect(ui_.RestoreBackup1, &QAction::triggered, &window_,
                      [this] { RestoreBackupClick(); });
-    QObject::connect(form_.ui->CompareWithFile1, &QAction::triggered, &form_,
+    QObject::connect(ui_.CompareWithFile1, &QAction::triggered, &window_,
                      [this] { CompareWithFileClick(); });
     showComparison = [this](const std::vector<ComparisonRow>& rows, const QString& fileName) {
-        ComparisonDialog dialog(rows, fileName, &form_);
+        ComparisonDialog dialog(rows, fileName, &window_);
         dialog.exec();
     };
 }
 
 void BackupCommands::RestoreBackupClick() {
     const QString folder = defaultBackupFolder();
-    QFileDialog dialog(&form_, QStringLiteral("Restore Backup"),
+    QFileDialog dialog(&window_, QStringLiteral("Restore Backup"),
                        QFileInfo(folder).isDir() ? folder : QDir::homePath(),
                        QStringLiteral("Backups (*.ZDF);;All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    const QString path = prompts.chooseFile(dialog);
+    const QString path = prompts_.chooseFile(dialog);
     if (!path.isEmpty()) {
         restore(path);
     }
 }
 
 void BackupCommands::CompareWithFileClick() {
-    const QString path = prompts.chooseFile(*form_.OpenDialog1);
+    const QString path = prompts_.chooseFile(openDialog_);
     if (!path.isEmpty()) {
         compareWith(path);
     }
 }
 
 bool BackupCommands::restore(const QString& path) {
-    const int extra = form_.link().snapshot().state.ExtraWordCount;
+    const int extra = link_.snapshot().state.ExtraWordCount;
     const IniFile ini(path);
     const BlockSectionRead read =
         ini.loadState() == IniFile::LoadState::Loaded
@@ -82,40 +87,42 @@ bool BackupCommands::restore(const QString& path) {
             : BlockSectionRead{std::nullopt, QStringLiteral("the file cannot be read")};
     const std::optional<WordsToSend> send = read ? restoreSend(*read.backup, extra) : std::nullopt;
     if (!send) {
-        prompts.message(QStringLiteral("The backup %1 cannot be restored: %2. Nothing was sent.")
-                            .arg(fileNameOf(path), read.problem));
+        prompts_.message(QStringLiteral("The backup %1 cannot be restored: %2. Nothing was sent.")
+                             .arg(fileNameOf(path), read.problem));
         return false;
     }
-    const int port = form_.link().snapshot().portNumber;
-    if (!prompts.confirm(restoreQuestion(fileNameOf(path), summarizeBackup(*read.backup), port),
-                         QStringLiteral("Restore Backup"))) {
+    const int port = link_.snapshot().portNumber;
+    if (!prompts_.confirm(restoreQuestion(fileNameOf(path), summarizeBackup(*read.backup), port),
+                          QStringLiteral("Restore Backup"))) {
         return false;
     }
 
     std::optional<Exchange> exchange =
-        form_.pollCycle().beginCommand(QStringLiteral("Restore Backup"), ExchangeKind::Writes);
+        pollCycle_.beginCommand(QStringLiteral("Restore Backup"), ExchangeKind::Writes);
     if (!exchange) {
         return false;
     }
     exchange->holdBlockReplies();
     exchange->resumeWith(ParameterTransfer::kAfterSendPollMs);
-    form_.ui->ReadParam->setEnabled(false);
+    ui_.ReadParam->setEnabled(false);
     exchange->quiet();
-    ParameterTransfer& transfer = form_.parameterTransfer();
+    ParameterTransfer& transfer = transfer_;
     const TransferResult result = transferBlock(
-        *exchange, form_.link().blockOfThisOpening(), backupTargetOf(form_.link()), *send,
+        *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *send,
         {.verify = true,
          .beforeFirstWord = [&transfer] { transfer.setPanel1Color(tc::White); },
-         .stop = {}});
+         .stop = {},
+         .wordAcknowledged = [&transfer](int done,
+                                         int total) { transfer.showProgress(done, total); }});
     transfer.showOutcome(result);
-    form_.ui->ReadParam->setEnabled(true);
+    ui_.ReadParam->setEnabled(true);
     exchange.reset();
     // The pages show what the controller holds now.
     if (result.readBack) {
-        form_.receiveDispatcher().applyBlock(*result.readBack);
+        dispatcher_.applyBlock(*result.readBack);
     }
     if (result.outcome != TransferOutcome::Verified) {
-        prompts.message(result.text);
+        prompts_.message(result.text);
     }
     return result.outcome != TransferOutcome::NotSent;
 }
@@ -123,14 +130,14 @@ bool BackupCommands::restore(const QString& path) {
 void BackupCommands::compareWith(const QString& path) {
     const FileValues file = parameterFileValues(IniFile(path));
     if (!file.values) {
-        prompts.message(
+        prompts_.message(
             QStringLiteral("%1 cannot be compared: %2.").arg(fileNameOf(path), file.problem));
         return;
     }
-    std::optional<ParameterBlockReply> block = form_.link().blockOfThisOpening();
+    std::optional<ParameterBlockReply> block = link_.blockOfThisOpening();
     if (!block) {
         std::optional<Exchange> exchange =
-            form_.pollCycle().beginCommand(QStringLiteral("Compare with File"));
+            pollCycle_.beginCommand(QStringLiteral("Compare with File"));
         if (!exchange) {
             return;
         }
@@ -145,7 +152,7 @@ void BackupCommands::compareWith(const QString& path) {
             return; // the window goes: nothing is compared
         }
         if (!block) {
-            prompts.message(
+            prompts_.message(
                 read.result == LinkResult::PortLost
                     ? QStringLiteral("The port was lost while the controller's block was read; "
                                      "nothing was compared.")

@@ -11,13 +11,24 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+class QFileDialog;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class Link;
+class ParameterTransfer;
+class PollCycle;
+class ReceiveDispatcher;
 
 class BackupCommands {
 public:
-    explicit BackupCommands(TForm1& form);
+    BackupCommands(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                   ReceiveDispatcher& dispatcher, ParameterTransfer& transfer,
+                   QFileDialog& openDialog, UserPrompts& prompts);
 
     void RestoreBackupClick();
     void CompareWithFileClick();
@@ -27,13 +38,19 @@ public:
     // Compares the controller's block with the file at `path` and shows the comparison.
     void compareWith(const QString& path);
 
-    UserPrompts prompts;
     // Shows the comparison; tests look at the rows instead.
     std::function<void(const std::vector<ComparisonRow>& rows, const QString& fileName)>
         showComparison;
 
 private:
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    UserPrompts& prompts_;
+    QWidget& window_;
+    Link& link_;
+    PollCycle& pollCycle_;
+    ReceiveDispatcher& dispatcher_;
+    ParameterTransfer& transfer_;
+    QFileDialog& openDialog_;
 };
 
 // The text the user confirms before a restore: the backup's time, port, firmware, stroke, turns.

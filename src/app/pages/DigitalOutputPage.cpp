@@ -1,6 +1,5 @@
 #include "app/pages/DigitalOutputPage.h"
 
-#include "app/TForm1.h"
 #include "app/pages/EditorMapping.h"
 #include "params/ComboIndex.h"
 #include "params/EditorModel.h"
@@ -8,6 +7,7 @@
 #include "params/SwitchGrid.h"
 #include "params/SwitchRuler.h"
 #include "service/MillimetreText.h"
+#include "session/Link.h"
 #include "widgets/PictureBox.h"
 #include "widgets/PictureToggleButton.h"
 #include "widgets/TColor.h"
@@ -27,17 +27,17 @@ constexpr int kTickBottom = 17;
 
 } // namespace
 
-DigitalOutputPage::DigitalOutputPage(TForm1& form, EditorModel& model)
-    : form_(form), model_(model) {
-    Ui::TForm1& ui = *form_.ui;
-    const EditorControls& controls = form_.editorMapping().controls();
+DigitalOutputPage::DigitalOutputPage(Ui::TForm1& ui, const Link& link, EditorModel& model,
+                                     EditorMapping& mapping)
+    : ui_(ui), link_(link), model_(model), mapping_(mapping) {
+    const EditorControls& controls = mapping_.controls();
     for (int r = 1; r <= GridOutputs; ++r) {
         for (int c = 1; c <= GridSegments; ++c) {
             PictureToggleButton* button = controls.gridButton(r, c);
             if (r == 1 && c == 1) {
                 // D11 goes through the window's action, which toggles it like any other.
-                connect(button, &QAbstractButton::clicked, form_.ui->Action1, &QAction::trigger);
-                connect(form_.ui->Action1, &QAction::triggered, this,
+                connect(button, &QAbstractButton::clicked, ui_.Action1, &QAction::trigger);
+                connect(ui_.Action1, &QAction::triggered, this,
                         [this, button] { Action1Execute(button); });
             } else {
                 connect(button, &QAbstractButton::clicked, this,
@@ -52,14 +52,12 @@ DigitalOutputPage::DigitalOutputPage(TForm1& form, EditorModel& model)
         edit->installEventFilter(this);
     }
     connect(ui.Hysterese, &QLineEdit::textChanged, this, [this] {
-        model_.setHysteresis(
-            neutralDecimalText(form_.ui->Hysterese->text(), systemDecimalSeparator()));
+        model_.setHysteresis(neutralDecimalText(ui_.Hysterese->text(), systemDecimalSeparator()));
     });
-    connect(ui.DIG4, &QComboBox::currentIndexChanged, this, [this] {
-        model_.setDigitalOutput4(comboIndex(form_.ui->DIG4, DigitalOutput4SearchLimit));
-    });
+    connect(ui.DIG4, &QComboBox::currentIndexChanged, this,
+            [this] { model_.setDigitalOutput4(comboIndex(ui_.DIG4, DigitalOutput4SearchLimit)); });
     connect(ui.ISpur, &QComboBox::currentIndexChanged, this,
-            [this] { model_.setImpulses(comboIndex(form_.ui->ISpur, ImpulseSearchLimit)); });
+            [this] { model_.setImpulses(comboIndex(ui_.ISpur, ImpulseSearchLimit)); });
     // Choosing the item a box shows already ends a file's mark on it too.
     connect(ui.DIG4, &QComboBox::activated, this,
             [this] { model_.touched(PageControl::DigitalOutput4); });
@@ -70,10 +68,10 @@ DigitalOutputPage::DigitalOutputPage(TForm1& form, EditorModel& model)
 }
 
 void DigitalOutputPage::showModel() {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     const ParameterValues& values = model_.values();
     const QChar separator = systemDecimalSeparator();
-    const EditorControls& controls = form_.editorMapping().controls();
+    const EditorControls& controls = mapping_.controls();
     // In order: each position's colour compares it with the one before as it is shown.
     for (int k = 1; k <= SwitchPositions; ++k) {
         QLineEdit* edit = controls.switchPosition(k);
@@ -106,7 +104,7 @@ void DigitalOutputPage::Action1Execute(PictureToggleButton* sender) {
 }
 
 void DigitalOutputPage::DOPosChange(int k) {
-    const EditorControls& controls = form_.editorMapping().controls();
+    const EditorControls& controls = mapping_.controls();
     QLineEdit* edit = controls.switchPosition(k);
     // The model first: a file's mark on the edit comes off before the edit is coloured.
     model_.setSwitchPosition(k, neutralDecimalText(edit->text(), systemDecimalSeparator()));
@@ -127,12 +125,12 @@ void DigitalOutputPage::DOPosChange(int k) {
 }
 
 void DigitalOutputPage::DOPosDragDrop(int k) {
-    form_.editorMapping().controls().switchPosition(k)->setText(
-        millimetreText(form_.link().snapshot().state.PositionMm, systemDecimalSeparator()));
+    mapping_.controls().switchPosition(k)->setText(
+        millimetreText(link_.snapshot().state.PositionMm, systemDecimalSeparator()));
 }
 
 void DigitalOutputPage::PaintL() {
-    PictureBox* ruler = form_.ui->Image2;
+    PictureBox* ruler = ui_.Image2;
     QImage& canvas = ruler->canvas();
     canvas.fill(tcolor(tc::Silver));
     QPainter painter(&canvas);
@@ -154,7 +152,7 @@ void DigitalOutputPage::PaintL() {
 }
 
 bool DigitalOutputPage::eventFilter(QObject* watched, QEvent* event) {
-    const EditorControls& controls = form_.editorMapping().controls();
+    const EditorControls& controls = mapping_.controls();
     for (int k = 1; k <= 8; ++k) {
         if (watched != controls.switchPosition(k)) {
             continue;

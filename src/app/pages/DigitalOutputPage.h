@@ -11,17 +11,23 @@
 
 class QDropEvent;
 
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
 class EditorModel;
 class PictureToggleButton;
-class TForm1;
+class EditorMapping;
+class EditorModel;
+class Link;
 
 class DigitalOutputPage : public QObject {
     Q_OBJECT
 
 public:
-    DigitalOutputPage(TForm1& form, EditorModel& model);
+    DigitalOutputPage(Ui::TForm1& ui, const Link& link, EditorModel& model, EditorMapping& mapping);
 
     // A click on any of the 54 grid buttons: it flips the output's state in its segment.
     void Action1Execute(PictureToggleButton* sender);
@@ -43,8 +49,10 @@ private:
     // left alone.
     void showModel();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    const Link& link_;
     EditorModel& model_;
+    EditorMapping& mapping_;
     // What the ruler was last drawn from; no stroke before the first drawing.
     std::array<QString, 8> rulerPositions_;
     std::optional<std::int64_t> rulerStroke_;

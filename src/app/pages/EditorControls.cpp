@@ -1,20 +1,21 @@
 #include "app/pages/EditorControls.h"
 
-#include "app/TForm1.h"
 #include "params/ComboIndex.h"
 #include "widgets/PictureToggleButton.h"
 #include "widgets/TColor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWidget>
+
 #include <stdexcept>
 
 namespace zuvo {
 
 namespace {
 
-template <typename T> T* named(TForm1& form, const QString& name) {
-    T* found = form.findChild<T*>(name);
+template <typename T> T* named(const QWidget& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
     if (found == nullptr) {
         throw std::logic_error("the form lacks " + name.toStdString());
     }
@@ -23,14 +24,14 @@ template <typename T> T* named(TForm1& form, const QString& name) {
 
 } // namespace
 
-EditorControls::EditorControls(TForm1& form) {
+EditorControls::EditorControls(const QWidget& window) {
     for (int k = 1; k <= 8; ++k) {
-        switchPositions_[k - 1] = named<QLineEdit>(form, QStringLiteral("DOPos%1").arg(k));
+        switchPositions_[k - 1] = named<QLineEdit>(window, QStringLiteral("DOPos%1").arg(k));
     }
     for (int r = 1; r <= GridOutputs; ++r) {
         for (int c = 1; c <= GridSegments; ++c) {
             grid_[r - 1][c - 1] =
-                named<PictureToggleButton>(form, QStringLiteral("D%1%2").arg(r).arg(c));
+                named<PictureToggleButton>(window, QStringLiteral("D%1%2").arg(r).arg(c));
         }
     }
 }

@@ -9,14 +9,15 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 namespace zuvo {
 
 class PictureToggleButton;
-class TForm1;
 
 struct EditorControls {
-    explicit EditorControls(TForm1& form);
+    // Looked up among the children of `window`.
+    explicit EditorControls(const QWidget& window);
 
     // Switch position k = 1..8.
     QLineEdit* switchPosition(int k) const { return switchPositions_[k - 1]; }

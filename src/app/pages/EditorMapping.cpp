@@ -1,8 +1,9 @@
 #include "app/pages/EditorMapping.h"
 
-#include "app/TForm1.h"
 #include "params/ComboIndex.h"
+#include "params/EditorModel.h"
 #include "params/EditorText.h"
+#include "params/ParameterBlock.h"
 #include "params/StrokeAndTurns.h"
 #include "params/SwitchGrid.h"
 #include "widgets/MaskedEdit.h"
@@ -10,6 +11,8 @@
 #include "widgets/TColor.h"
 
 #include "ui_TForm1.h"
+
+#include <QWidget>
 
 namespace zuvo {
 
@@ -23,9 +26,10 @@ std::int64_t integerOfEdit(const QLineEdit* edit) {
 
 } // namespace
 
-EditorMapping::EditorMapping(TForm1& form, EditorModel& model)
-    : form_(form), model_(model), controls_(form), fileMarks_(form, controls_) {
-    Ui::TForm1& ui = *form_.ui;
+EditorMapping::EditorMapping(Ui::TForm1& ui, QWidget& window, EditorModel& model,
+                             ParameterBlock& params)
+    : ui_(ui), window_(window), model_(model), params_(params), controls_(window),
+      fileMarks_(ui, controls_) {
     // Stroke and turns are whole numbers; switch positions have two decimals and may be -1 (not
     // set); the hysteresis has two decimals and no sign. The form's "0,00" is written with the
     // desktop's separator.
@@ -42,38 +46,38 @@ EditorMapping::EditorMapping(TForm1& form, EditorModel& model)
     }
     twoDecimals(ui.Hysterese, false);
 
-    QObject::connect(&model_, &EditorModel::changed, &form_, [this] { showModel(); });
-    QObject::connect(ui.Laenge, &QLineEdit::textChanged, &form_, [this] { LaengeChange(); });
-    QObject::connect(ui.Turns, &QLineEdit::textChanged, &form_, [this] { TurnsChange(); });
+    QObject::connect(&model_, &EditorModel::changed, &window_, [this] { showModel(); });
+    QObject::connect(ui.Laenge, &QLineEdit::textChanged, &window_, [this] { LaengeChange(); });
+    QObject::connect(ui.Turns, &QLineEdit::textChanged, &window_, [this] { TurnsChange(); });
     // Only the counter-clockwise button is asked: while the two swap, both can be unchecked.
-    QObject::connect(ui.BT, &QRadioButton::toggled, &form_,
+    QObject::connect(ui.BT, &QRadioButton::toggled, &window_,
                      [this](bool checked) { model_.setClockwise(!checked); });
     for (int r = 1; r <= GridOutputs; ++r) {
         for (int c = 1; c <= GridSegments; ++c) {
             PictureToggleButton* button = controls_.gridButton(r, c);
             // The greying is the model's too: a button set to another one takes the model's.
-            QObject::connect(button, &PictureToggleButton::valueChanged, &form_,
+            QObject::connect(button, &PictureToggleButton::valueChanged, &window_,
                              [this, button, r, c](int value) {
                                  model_.setSegmentOutput(c, r, gridButtonOn(value));
                                  button->setValue(model_.grid()[r - 1][c - 1]);
                              });
         }
     }
-    QObject::connect(ui.AnalogComboBox1, &QComboBox::currentIndexChanged, &form_, [this] {
-        model_.setAnalogFunction(comboIndex(form_.ui->AnalogComboBox1, AnalogFunctionSearchLimit));
+    QObject::connect(ui.AnalogComboBox1, &QComboBox::currentIndexChanged, &window_, [this] {
+        model_.setAnalogFunction(comboIndex(ui_.AnalogComboBox1, AnalogFunctionSearchLimit));
     });
     // A user's act that leaves the value as it is ends a file's mark on the control too.
     for (QRadioButton* button : {ui.TB, ui.BT}) {
-        QObject::connect(button, &QRadioButton::clicked, &form_,
+        QObject::connect(button, &QRadioButton::clicked, &window_,
                          [this] { model_.touched(PageControl::Direction); });
     }
-    QObject::connect(ui.AnalogComboBox1, &QComboBox::activated, &form_,
+    QObject::connect(ui.AnalogComboBox1, &QComboBox::activated, &window_,
                      [this] { model_.touched(PageControl::AnalogFunction); });
-    QObject::connect(ui.UpDown2, &UpDownSpinner::changing, &form_,
+    QObject::connect(ui.UpDown2, &UpDownSpinner::changing, &window_,
                      [this](bool* allow, int newValue, UpDownDirection direction) {
                          UpDown2ChangingEx(allow, newValue, direction);
                      });
-    QObject::connect(ui.UpDown1, &UpDownSpinner::changing, &form_,
+    QObject::connect(ui.UpDown1, &UpDownSpinner::changing, &window_,
                      [this](bool* allow, int newValue, UpDownDirection direction) {
                          UpDown1ChangingEx(allow, newValue, direction);
                      });
@@ -85,7 +89,7 @@ std::optional<Geometry> EditorMapping::editedGeometry() const {
 }
 
 void EditorMapping::showModel() {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     const ParameterValues& values = model_.values();
     fileMarks_.show(model_.fileProblems());
     if (integerOfEdit(ui.Laenge) != values.strokeMm) {
@@ -119,7 +123,7 @@ bool EditorMapping::checkPages() {
 }
 
 bool EditorMapping::SetVars() {
-    return checkPages() && storeValues(model_.values(), form_.Params);
+    return checkPages() && storeValues(model_.values(), params_);
 }
 
 QString EditorMapping::refusalText() const {
@@ -129,11 +133,11 @@ QString EditorMapping::refusalText() const {
 QLineEdit* EditorMapping::editOf(ValueField field) const {
     switch (field) {
     case ValueField::Stroke:
-        return form_.ui->Laenge;
+        return ui_.Laenge;
     case ValueField::Turns:
-        return form_.ui->Turns;
+        return ui_.Turns;
     case ValueField::Hysteresis:
-        return form_.ui->Hysterese;
+        return ui_.Hysterese;
     default:
         return controls_.switchPosition(switchPositionOf(field));
     }
@@ -150,41 +154,40 @@ void EditorMapping::GetVars() {
             controls_.gridButton(r, c)->setValue(grid[r - 1][c - 1]);
         }
     }
-    QComboBox* analog = form_.ui->AnalogComboBox1;
+    QComboBox* analog = ui_.AnalogComboBox1;
     if (comboIndex(analog, AnalogFunctionSearchLimit) != model_.values().analogFunction) {
         showComboItem(analog, model_.values().analogFunction);
     }
 }
 
 void EditorMapping::ShowReceivedBlock() {
-    model_.showReceived(form_.Params);
+    model_.showReceived(params_);
 }
 
 void EditorMapping::LaengeChange() {
-    model_.setStroke(integerOfEdit(form_.ui->Laenge));
+    model_.setStroke(integerOfEdit(ui_.Laenge));
 }
 
 void EditorMapping::TurnsChange() {
-    model_.setTurns(integerOfEdit(form_.ui->Turns));
+    model_.setTurns(integerOfEdit(ui_.Turns));
 }
 
 void EditorMapping::UpDown2ChangingEx(bool*, int newValue, UpDownDirection) {
-    const bool up = newValue > form_.ui->UpDown2->position();
+    const bool up = newValue > ui_.UpDown2->position();
     const std::int64_t stroke =
-        editorInteger(form_.ui->Laenge->text()).value_or(workingGeometry().strokeMm);
-    form_.ui->Laenge->setText(QString::number(strokeAfterSpin(stroke, up)));
+        editorInteger(ui_.Laenge->text()).value_or(workingGeometry().strokeMm);
+    ui_.Laenge->setText(QString::number(strokeAfterSpin(stroke, up)));
 }
 
 // The spinner is bound to the edit but would step within its own wider range; the edit is set
 // here with the turns' own bounds and the spinner's step is declined so it cannot overwrite it.
 void EditorMapping::UpDown1ChangingEx(bool* allowChange, int newValue, UpDownDirection) {
-    const bool up = newValue > form_.ui->UpDown1->position();
-    const std::int64_t turns =
-        editorInteger(form_.ui->Turns->text()).value_or(workingGeometry().turns);
+    const bool up = newValue > ui_.UpDown1->position();
+    const std::int64_t turns = editorInteger(ui_.Turns->text()).value_or(workingGeometry().turns);
     const std::int64_t next = turnsAfterSpin(turns, up);
     *allowChange = false;
-    form_.ui->Turns->setText(QString::number(next));
-    form_.ui->UpDown1->setPosition(static_cast<int>(next));
+    ui_.Turns->setText(QString::number(next));
+    ui_.UpDown1->setPosition(static_cast<int>(next));
 }
 
 } // namespace zuvo

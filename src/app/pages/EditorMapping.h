@@ -12,14 +12,19 @@
 #include <optional>
 
 class QLineEdit;
+class QWidget;
+namespace Ui {
+class TForm1;
+}
 
 namespace zuvo {
 
-class TForm1;
+class EditorModel;
+struct ParameterBlock;
 
 class EditorMapping {
 public:
-    EditorMapping(TForm1& form, EditorModel& model);
+    EditorMapping(Ui::TForm1& ui, QWidget& window, EditorModel& model, ParameterBlock& params);
 
     // Whether the model can be sent or saved as it stands. False while a field holds a value that
     // cannot be used, or a control still shows a file's value that could not be taken as
@@ -63,8 +68,10 @@ private:
     // Red when the field cannot be used or a file's mark is on it.
     void colourEdit(QLineEdit* edit, bool usable, PageControl control);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
     EditorModel& model_;
+    ParameterBlock& params_;
     EditorControls controls_;
     // Made before the pages follow the model, so that a mark is off before a page colours its
     // control by its own rule.

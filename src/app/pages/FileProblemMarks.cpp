@@ -1,6 +1,5 @@
 #include "app/pages/FileProblemMarks.h"
 
-#include "app/TForm1.h"
 #include "app/pages/EditorControls.h"
 #include "widgets/PictureToggleButton.h"
 #include "widgets/TColor.h"
@@ -11,11 +10,11 @@
 
 namespace zuvo {
 
-FileProblemMarks::FileProblemMarks(TForm1& form, const EditorControls& controls)
-    : form_(form), controls_(controls) {}
+FileProblemMarks::FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls)
+    : ui_(ui), controls_(controls) {}
 
 std::vector<QWidget*> FileProblemMarks::widgetsOf(PageControl control) const {
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     if (const int c = segmentOf(control)) {
         std::vector<QWidget*> column;
         for (int r = 1; r <= GridOutputs; ++r) {

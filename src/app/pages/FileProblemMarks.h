@@ -14,14 +14,17 @@
 
 class QWidget;
 
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
 struct EditorControls;
 
 class FileProblemMarks {
 public:
-    FileProblemMarks(TForm1& form, const EditorControls& controls);
+    FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls);
 
     // Marks the controls of `problems` and gives every control no longer marked back what it had
     // before it was marked.
@@ -37,7 +40,7 @@ private:
     std::vector<QWidget*> widgetsOf(PageControl control) const;
     void paint(QWidget* widget);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
     const EditorControls& controls_;
     std::vector<NotedFileProblem> shown_;
     std::map<QWidget*, Before> before_; // the marked widgets

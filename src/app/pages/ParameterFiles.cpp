@@ -1,21 +1,24 @@
 #include "app/pages/ParameterFiles.h"
 
-#include "app/TForm1.h"
 #include "app/pages/AnalogThrustPage.h"
 #include "app/pages/EditorMapping.h"
 #include "params/BlockFile.h"
 #include "params/EditorModel.h"
 #include "params/FileNumber.h"
 #include "params/InputFileCheck.h"
+#include "params/ParameterBlock.h"
 #include "params/ParameterValues.h"
 #include "params/ZdfContent.h"
 #include "session/EventWait.h"
+#include "session/Link.h"
 
 #include "ui_TForm1.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -47,44 +50,49 @@ QString notSaved(const QString& reasons) {
 
 } // namespace
 
-ParameterFiles::ParameterFiles(TForm1& form) : form_(form) {
-    QObject::connect(form_.ui->Save1, &QAction::triggered, &form_, [this] { SaveToFileClick(); });
-    QObject::connect(form_.ui->ReadfromINIFile1, &QAction::triggered, &form_,
+ParameterFiles::ParameterFiles(Ui::TForm1& ui, QWidget& window, Link& link, EditorModel& model,
+                               EditorMapping& mapping, AnalogThrustPage& analogPage,
+                               ParameterBlock& params, QFileDialog& openDialog,
+                               QFileDialog& saveDialog, UserPrompts& prompts)
+    : ui_(ui), prompts_(prompts), window_(window), link_(link), model_(model), mapping_(mapping),
+      analogPage_(analogPage), params_(params), openDialog_(openDialog), saveDialog_(saveDialog) {
+    QObject::connect(ui_.Save1, &QAction::triggered, &window_, [this] { SaveToFileClick(); });
+    QObject::connect(ui_.ReadfromINIFile1, &QAction::triggered, &window_,
                      [this] { ReadFromFileClick(); });
 }
 
 void ParameterFiles::SaveToFileClick() {
-    const QString chosen = prompts.chooseFile(*form_.SaveDialog1);
+    const QString chosen = prompts_.chooseFile(saveDialog_);
     if (chosen.isEmpty()) {
         return;
     }
     const QString path = withZdfExtension(chosen);
-    if (QFileInfo::exists(path) && !prompts.confirm(OverwriteQuestion, Confirmation)) {
+    if (QFileInfo::exists(path) && !prompts_.confirm(OverwriteQuestion, Confirmation)) {
         return;
     }
     saveTo(path);
 }
 
 bool ParameterFiles::saveTo(const QString& path) {
-    EditorMapping& mapping = form_.editorMapping();
+    EditorMapping& mapping = mapping_;
     if (!mapping.SetVars()) {
-        prompts.message(notSaved(mapping.refusalText()));
+        prompts_.message(notSaved(mapping.refusalText()));
         return false;
     }
     const QLocale locale;
     const std::optional<ZdfContent> content =
-        fileContent(form_.editorModel().values(), fileDecimalSeparator(locale));
+        fileContent(model_.values(), fileDecimalSeparator(locale));
     // Keys of an existing file are replaced in place; its other sections, keys and comments stay.
     IniFile ini(path);
     if (!content || !writeZdf(ini, *content, locale) || !ini.save()) {
-        prompts.message(cannotSave(path));
+        prompts_.message(cannotSave(path));
         return false;
     }
     return true;
 }
 
 void ParameterFiles::ReadFromFileClick() {
-    const QString chosen = prompts.chooseFile(*form_.OpenDialog1);
+    const QString chosen = prompts_.chooseFile(openDialog_);
     if (chosen.isEmpty()) {
         return;
     }
@@ -94,7 +102,7 @@ void ParameterFiles::ReadFromFileClick() {
 bool ParameterFiles::GetDataFromIni(const QString& path) {
     // A pipe or a device is never opened: it could block the window or never end.
     if (const InputFileCheck check = checkInputFile(path); !check.ok()) {
-        prompts.message(unusableFileMessage(path, check));
+        prompts_.message(unusableFileMessage(path, check));
         return false;
     }
     if (isBlockFileName(QFileInfo(path).fileName().toStdString())) {
@@ -104,11 +112,11 @@ bool ParameterFiles::GetDataFromIni(const QString& path) {
     // unusable leaves the pages and the block as they were.
     const IniFile ini(path);
     if (ini.loadState() != IniFile::LoadState::Loaded) {
-        prompts.message(cannotRead(path));
+        prompts_.message(cannotRead(path));
         return false;
     }
     if (!isParameterFile(ini)) {
-        prompts.message(noParameterSet(path));
+        prompts_.message(noParameterSet(path));
         return false;
     }
     const ZdfContent content = readZdf(ini);
@@ -119,7 +127,7 @@ bool ParameterFiles::GetDataFromIni(const QString& path) {
 
 bool ParameterFiles::checkBlockFile(const QString& path) {
     if (!zuvo::checkBlockFile(QFile::encodeName(path).toStdString()).valid) {
-        prompts.message(BadBlock);
+        prompts_.message(BadBlock);
         return false;
     }
     takeOverFromFile();
@@ -127,34 +135,34 @@ bool ParameterFiles::checkBlockFile(const QString& path) {
 }
 
 void ParameterFiles::takeOverFromFile() {
-    form_.ui->ReadParam->setEnabled(true);
+    ui_.ReadParam->setEnabled(true);
     // From now on only the Read button replaces the loaded values with the controller's.
-    form_.link().setAutoReadBlock(false);
+    link_.setAutoReadBlock(false);
 }
 
 // Values the pages cannot take as written are shown as well as the pages can show them and
 // marked, so that the set is not sent or saved until they are corrected.
 void ParameterFiles::show(const ZdfContent& content, const QString& fileName) {
-    form_.editorModel().showFile(content, fileName, form_.Params);
+    model_.showFile(content, fileName, params_);
     handlePendingEvents();
 }
 
 void ParameterFiles::loadAtStart(const QString& path) {
     // Named on the command line: a terminal that started the program hears why it was not loaded.
-    const std::function<void(const QString&)> show = prompts.message;
-    prompts.message = [&show](const QString& text) {
+    const std::function<void(const QString&)> show = prompts_.message;
+    prompts_.message = [&show](const QString& text) {
         qWarning().noquote() << text.trimmed();
         show(text);
     };
     const bool loaded = GetDataFromIni(path);
-    prompts.message = show;
+    prompts_.message = show;
     if (!loaded) {
         return; // nothing shown from the file: the controller's block is read as usual
     }
     // A bar that keeps its position reports no change: the labels show the loaded range anyway.
-    form_.analogThrustPage().AnalogPos1Change();
-    form_.analogThrustPage().AnalogPos2Change();
-    form_.link().stopAskingForBlock();
+    analogPage_.AnalogPos1Change();
+    analogPage_.AnalogPos2Change();
+    link_.stopAskingForBlock();
 }
 
 } // namespace zuvo

@@ -5,14 +5,26 @@
 
 #include <QString>
 
+class QWidget;
+class QFileDialog;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class AnalogThrustPage;
+class EditorMapping;
+class EditorModel;
+class Link;
+struct ParameterBlock;
 struct ZdfContent;
 
 class ParameterFiles {
 public:
-    explicit ParameterFiles(TForm1& form);
+    ParameterFiles(Ui::TForm1& ui, QWidget& window, Link& link, EditorModel& model,
+                   EditorMapping& mapping, AnalogThrustPage& analogPage, ParameterBlock& params,
+                   QFileDialog& openDialog, QFileDialog& saveDialog, UserPrompts& prompts);
 
     // Menu "Save to File" (Save1Click).
     void SaveToFileClick();
@@ -29,8 +41,6 @@ public:
     // a message, when nothing usable could be saved; the file on disk is then unchanged.
     bool saveTo(const QString& path);
 
-    UserPrompts prompts;
-
 private:
     bool checkBlockFile(const QString& path);
     // Puts a completely read parameter set on the pages and into the block.
@@ -38,7 +48,16 @@ private:
     // What loading any parameter set or valid block file means for the link.
     void takeOverFromFile();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    UserPrompts& prompts_;
+    QWidget& window_;
+    Link& link_;
+    EditorModel& model_;
+    EditorMapping& mapping_;
+    AnalogThrustPage& analogPage_;
+    ParameterBlock& params_;
+    QFileDialog& openDialog_;
+    QFileDialog& saveDialog_;
 };
 
 } // namespace zuvo

@@ -1,14 +1,17 @@
 #include "app/pages/ParameterTransfer.h"
 
 #include "app/PollCycle.h"
-#include "app/TForm1.h"
 #include "app/pages/EditorMapping.h"
 #include "device/RequestFrames.h"
 #include "params/EditorModel.h"
+#include "params/ParameterBlock.h"
 #include "session/BlockTransfer.h"
+#include "session/Link.h"
 #include "widgets/TColor.h"
 
 #include "ui_TForm1.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -22,15 +25,18 @@ QString notSent(const QString& reasons) {
 
 } // namespace
 
-ParameterTransfer::ParameterTransfer(TForm1& form) : form_(form) {
-    QObject::connect(form_.ui->SaveParam, &QPushButton::clicked, &form_,
-                     [this] { SaveParamClick(); });
-    QObject::connect(form_.ui->ReadParam, &QPushButton::clicked, &form_,
-                     [this] { ReadParamClick(); });
+ParameterTransfer::ParameterTransfer(Ui::TForm1& ui, QWidget& window, Link& link,
+                                     PollCycle& pollCycle, EditorModel& model,
+                                     EditorMapping& mapping, ParameterBlock& params,
+                                     UserPrompts& prompts)
+    : ui_(ui), prompts_(prompts), window_(window), link_(link), pollCycle_(pollCycle),
+      model_(model), mapping_(mapping), params_(params) {
+    QObject::connect(ui_.SaveParam, &QPushButton::clicked, &window_, [this] { SaveParamClick(); });
+    QObject::connect(ui_.ReadParam, &QPushButton::clicked, &window_, [this] { ReadParamClick(); });
 }
 
 void ParameterTransfer::setPanel1Color(std::uint32_t color) {
-    QFrame* panel = form_.ui->Panel1;
+    QFrame* panel = ui_.Panel1;
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, tcolor(color));
     panel->setPalette(palette);
@@ -40,36 +46,38 @@ void ParameterTransfer::setPanel1Color(std::uint32_t color) {
 void ParameterTransfer::SaveParamClick() {
     // Another exchange (this send, clicked again during its waits, or another command) owns the
     // link: a second send inside it would interleave its frames.
-    std::optional<Exchange> exchange = form_.pollCycle().beginCommand(
-        QStringLiteral("Send Parameter-Block"), ExchangeKind::Writes);
+    std::optional<Exchange> exchange =
+        pollCycle_.beginCommand(QStringLiteral("Send Parameter-Block"), ExchangeKind::Writes);
     if (!exchange) {
         return;
     }
     // A block arriving now would change the pages sent from; a read that was wanted follows.
     exchange->holdBlockReplies();
     exchange->resumeWith(kAfterSendPollMs);
-    Ui::TForm1& ui = *form_.ui;
+    Ui::TForm1& ui = ui_;
     ui.ReadParam->setEnabled(false);
 
     // The words are those of the pages when Send was pressed, made as a command-line write makes
     // them: what is edited or loaded during the waits does not reach them.
-    EditorMapping& mapping = form_.editorMapping();
-    const int extra = form_.link().snapshot().state.ExtraWordCount;
+    EditorMapping& mapping = mapping_;
+    const int extra = link_.snapshot().state.ExtraWordCount;
     const std::optional<WordsToSend> words =
-        mapping.checkPages() ? valuesSend(form_.editorModel().values(), extra) : std::nullopt;
+        mapping.checkPages() ? valuesSend(model_.values(), extra) : std::nullopt;
     const QString refused = words ? QString() : mapping.refusalText();
     exchange->quiet();
     std::optional<TransferResult> result;
     if (words) {
         result = transferBlock(
-            *exchange, form_.link().blockOfThisOpening(), backupTargetOf(form_.link()), *words,
+            *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *words,
             {.verify = true,
              .beforeFirstWord = [this] { setPanel1Color(tc::White); },
-             .stop = {}}); // the window's send has no way out: it takes half a second
+             // the window's send has no way out: it takes half a second
+             .stop = {},
+             .wordAcknowledged = [this](int done, int total) { showProgress(done, total); }});
         // The program's block holds what the controller was given, once any of it was.
         if (result->outcome != TransferOutcome::NotSent) {
             std::copy(words->words.begin(), words->words.end(),
-                      form_.Params.Slots.begin() + words->range.first);
+                      params_.Slots.begin() + words->range.first);
         }
         showOutcome(*result);
     }
@@ -77,14 +85,18 @@ void ParameterTransfer::SaveParamClick() {
     ui.ReadParam->setEnabled(true);
     exchange.reset();
     if (!words) {
-        prompts.message(notSent(refused));
+        prompts_.message(notSent(refused));
     } else if (result->outcome != TransferOutcome::Verified) {
-        prompts.message(result->text);
+        prompts_.message(result->text);
     }
 }
 
+void ParameterTransfer::showProgress(int done, int total) {
+    pollCycle_.showStatus(QStringLiteral("Sending Parameter-Block... %1/%2").arg(done).arg(total));
+}
+
 void ParameterTransfer::showOutcome(const TransferResult& result) {
-    PollCycle& poll = form_.pollCycle();
+    PollCycle& poll = pollCycle_;
     switch (result.outcome) {
     case TransferOutcome::NotSent:
         break;
@@ -115,8 +127,8 @@ void ParameterTransfer::showOutcome(const TransferResult& result) {
 
 void ParameterTransfer::ReadParamClick() {
     // A block read under a running command would replace the pages it works from.
-    if (!form_.link().askForBlock()) {
-        form_.pollCycle().showBusy();
+    if (!link_.askForBlock()) {
+        pollCycle_.showBusy();
     }
 }
 

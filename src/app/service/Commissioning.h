@@ -1,13 +1,21 @@
 #pragma once
 // Zero position, analog output calibration, relay tests and test data.
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class EditorMapping;
+class Link;
+class PollCycle;
 
 class Commissioning {
 public:
-    explicit Commissioning(TForm1& form);
+    Commissioning(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                  EditorMapping& mapping);
 
     // "Set Zero Position": the compass angle and the direction as zero word; no acknowledge.
     void LMDButton1Click();
@@ -25,7 +33,11 @@ public:
 private:
     void askRelayTest(int selector);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
+    PollCycle& pollCycle_;
+    EditorMapping& mapping_;
 };
 
 } // namespace zuvo

@@ -1,7 +1,7 @@
 #include "app/service/FirmwareUpdate.h"
 
 #include "app/PollCycle.h"
-#include "app/TForm1.h"
+#include "app/Views.h"
 #include "params/BackupFile.h"
 #include "service/Xmodem.h"
 #include "session/BlockTransfer.h"
@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -35,13 +36,15 @@ void setStatusRed(Ui::TForm1& ui, const QString& text) {
 
 } // namespace
 
-FirmwareUpdate::FirmwareUpdate(TForm1& form) : form_(form) {
-    QObject::connect(form_.ui->FlashUpdate1, &QAction::triggered, &form_,
+FirmwareUpdate::FirmwareUpdate(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                               Views& views, QFileDialog& openDialog)
+    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), views_(views),
+      openDialog_(openDialog) {
+    QObject::connect(ui_.FlashUpdate1, &QAction::triggered, &window_,
                      [this] { FlashUpdate1Click(); });
-    QObject::connect(form_.ui->Button5, &QPushButton::clicked, &form_, [this] { Button5Click(); });
+    QObject::connect(ui_.Button5, &QPushButton::clicked, &window_, [this] { Button5Click(); });
     // Closing the window during the update cancels it, as Cancel does; the window then goes.
-    QObject::connect(&form_.link(), &Link::closingDuringExchange, &form_,
-                     [this] { Button5Click(); });
+    QObject::connect(&link_, &Link::closingDuringExchange, &window_, [this] { Button5Click(); });
 }
 
 void FirmwareUpdate::FlashUpdate1Click() {
@@ -50,13 +53,13 @@ void FirmwareUpdate::FlashUpdate1Click() {
     }
     // One exchange with the controller at a time; the update holds the link from start to end.
     std::optional<Exchange> exchange =
-        form_.pollCycle().beginCommand(QStringLiteral("Flash Update"), ExchangeKind::Writes);
+        pollCycle_.beginCommand(QStringLiteral("Flash Update"), ExchangeKind::Writes);
     if (!exchange) {
         return;
     }
     exchange_ = &*exchange;
     // Polling restarts at the end whatever the timer did before.
-    exchange_->resumeWith(form_.link().snapshot().pollIntervalMs);
+    exchange_->resumeWith(link_.snapshot().pollIntervalMs);
     running_ = true;
     cancelled_ = false;
     lockWindow(true);
@@ -74,7 +77,7 @@ void FirmwareUpdate::Button5Click() {
     cancelled_ = true;
     if (transfer_ == nullptr || !transfer_->inFlashMode()) {
         // Still waiting for the bootloader: the window is back at once, the wait ends with it.
-        form_.views().show(View::Normal);
+        views_.show(View::Normal);
     }
     if (transfer_ != nullptr) {
         transfer_->cancel();
@@ -96,7 +99,7 @@ void FirmwareUpdate::run() {
         return;
     }
     if (!confirm(updateConfirmationText({path, static_cast<std::uint64_t>(image.bytes.size()),
-                                         portName(form_.link().snapshot().portNumber)}))) {
+                                         portName(link_.snapshot().portNumber)}))) {
         return;
     }
     // A poll reply still on its way is not taken for the bootloader's.
@@ -108,8 +111,8 @@ void FirmwareUpdate::run() {
         return;
     }
 
-    form_.views().show(View::Update);
-    Ui::TForm1& ui = *form_.ui;
+    views_.show(View::Update);
+    Ui::TForm1& ui = ui_;
     FirmwareTransfer::Observer observer;
     observer.stageLabel = [&ui](const QString& text) { ui.Label25->setText(text); };
     observer.faultLabel = [&ui](const QString& text) { ui.Label26->setText(text); };
@@ -136,14 +139,14 @@ void FirmwareUpdate::backToNormal() {
     // The link's end takes the frames again and resumes polling with the timer's interval.
     exchange_->end();
     handlePendingEvents();
-    form_.views().show(View::Normal);
+    views_.show(View::Normal);
 }
 
 bool FirmwareUpdate::backUpBlock() {
     // A block read now is the controller's as it stands, not something to show on the pages.
     exchange_->holdBlockReplies();
-    const BlockBackupResult backup = zuvo::backUpBlock(
-        *exchange_, form_.link().blockOfThisOpening(), backupTargetOf(form_.link()));
+    const BlockBackupResult backup =
+        zuvo::backUpBlock(*exchange_, link_.blockOfThisOpening(), backupTargetOf(link_));
     if (backup.ok()) {
         return true;
     }
@@ -168,7 +171,7 @@ bool FirmwareUpdate::confirm(const QString& text) {
         return hooks_.confirm(text);
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Confirmation"), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, &form_);
+                    QMessageBox::Ok | QMessageBox::Cancel, &window_);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -176,10 +179,10 @@ QString FirmwareUpdate::chooseFile() {
     if (hooks_.chooseFile) {
         return hooks_.chooseFile();
     }
-    if (form_.OpenDialog2->exec() != QDialog::Accepted) {
+    if (openDialog_.exec() != QDialog::Accepted) {
         return {};
     }
-    return form_.OpenDialog2->selectedFiles().value(0);
+    return openDialog_.selectedFiles().value(0);
 }
 
 void FirmwareUpdate::message(const QString& text) {
@@ -187,16 +190,16 @@ void FirmwareUpdate::message(const QString& text) {
         hooks_.message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, form_.windowTitle(), text, QMessageBox::Ok, &form_);
+    QMessageBox box(QMessageBox::NoIcon, window_.windowTitle(), text, QMessageBox::Ok, &window_);
     box.exec();
 }
 
 void FirmwareUpdate::lockWindow(bool locked) {
-    form_.ui->MainMenu1->setEnabled(!locked);
-    form_.ui->ReadParam->setEnabled(!locked);
-    form_.ui->SaveParam->setEnabled(!locked);
+    ui_.MainMenu1->setEnabled(!locked);
+    ui_.ReadParam->setEnabled(!locked);
+    ui_.SaveParam->setEnabled(!locked);
     // No view of the user's own (the recording view) while the update runs.
-    form_.views().setLocked(locked);
+    views_.setLocked(locked);
 }
 
 } // namespace zuvo

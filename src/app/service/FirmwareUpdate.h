@@ -10,9 +10,17 @@
 
 #include <functional>
 
+class QWidget;
+class QFileDialog;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class Link;
+class PollCycle;
+class Views;
 
 class FirmwareUpdate {
 public:
@@ -23,7 +31,8 @@ public:
         std::function<void(const QString& text)> message;
     };
 
-    explicit FirmwareUpdate(TForm1& form);
+    FirmwareUpdate(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle, Views& views,
+                   QFileDialog& openDialog);
 
     // The menu item "Flash Update": the whole procedure, back in the normal view at its end.
     void FlashUpdate1Click();
@@ -49,7 +58,12 @@ private:
     void message(const QString& text);
     void lockWindow(bool locked);
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
+    PollCycle& pollCycle_;
+    Views& views_;
+    QFileDialog& openDialog_;
     Hooks hooks_;
     // The link, held from the start of the procedure to its end.
     Exchange* exchange_ = nullptr;

@@ -1,17 +1,19 @@
 #include "app/service/ModuleReplacement.h"
 
 #include "app/PollCycle.h"
-#include "app/TForm1.h"
 #include "app/UserPrompts.h"
 #include "app/pages/EditorMapping.h"
 #include "app/pages/ParameterTransfer.h"
+#include "device/DisplayState.h"
 #include "device/RequestFrames.h"
 #include "service/PositionInput.h"
+#include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
 
 #include <QInputDialog>
 #include <QLocale>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -23,51 +25,53 @@ QChar decimalSeparator() {
 
 } // namespace
 
-ModuleReplacement::ModuleReplacement(TForm1& form) : form_(form) {
+ModuleReplacement::ModuleReplacement(Ui::TForm1& ui, QWidget& window, Link& link,
+                                     PollCycle& pollCycle, DisplayState& display,
+                                     EditorMapping& mapping, ParameterTransfer& transfer)
+    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), display_(display),
+      mapping_(mapping), transfer_(transfer) {
     inputBox_ = [this](const QString& title, const QString& prompt,
                        const QString& text) -> std::optional<QString> {
         bool ok = false;
         const QString typed =
-            QInputDialog::getText(&form_, title, prompt, QLineEdit::Normal, text, &ok);
+            QInputDialog::getText(&window_, title, prompt, QLineEdit::Normal, text, &ok);
         return ok ? std::optional<QString>(typed) : std::nullopt;
     };
     messageBox_ = UserPrompts::showMessage;
 
-    Ui::TForm1& ui = *form_.ui;
-    QObject::connect(ui.GetPosition1, &QAction::triggered, &form_, [this] { GetPosition1Click(); });
-    QObject::connect(ui.SetPosiotn1, &QAction::triggered, &form_, [this] { SetPosiotn1Click(); });
-    QObject::connect(ui.Label27, &ClickLabel::pressed, &form_,
+    QObject::connect(ui.GetPosition1, &QAction::triggered, &window_,
+                     [this] { GetPosition1Click(); });
+    QObject::connect(ui.SetPosiotn1, &QAction::triggered, &window_, [this] { SetPosiotn1Click(); });
+    QObject::connect(ui.Label27, &ClickLabel::pressed, &window_,
                      [this](Qt::MouseButton button, const QPoint&) { Label27MouseDown(button); });
     // The memory is kept in counts; the label's millimetres follow the cylinder it is shown for.
-    QObject::connect(ui.Laenge, &QLineEdit::textChanged, &form_, [this] { relabel(); });
-    QObject::connect(ui.Turns, &QLineEdit::textChanged, &form_, [this] { relabel(); });
+    QObject::connect(ui.Laenge, &QLineEdit::textChanged, &window_, [this] { relabel(); });
+    QObject::connect(ui.Turns, &QLineEdit::textChanged, &window_, [this] { relabel(); });
 }
 
 void ModuleReplacement::relabel() {
-    const std::optional<Geometry> geometry = form_.editorMapping().editedGeometry();
+    const std::optional<Geometry> geometry = mapping_.editedGeometry();
     if (!geometry || !labelGeometry_ || *geometry == *labelGeometry_ ||
-        form_.displayState().MemoryPositionCounts == kNoMemoryPosition) {
+        display_.MemoryPositionCounts == kNoMemoryPosition) {
         return;
     }
     labelGeometry_ = geometry;
-    form_.ui->Label27->setText(
-        memoryLabel(form_.displayState().MemoryPositionCounts, *geometry, decimalSeparator()));
+    ui_.Label27->setText(memoryLabel(display_.MemoryPositionCounts, *geometry, decimalSeparator()));
 }
 
 // The label shows the memory position in mm, which takes the editor's stroke and turns; without
 // them it would show a position that is not the one "Set Position" writes, so nothing is taken.
 void ModuleReplacement::GetPosition1Click() {
-    const std::optional<Geometry> geometry = form_.editorMapping().editedGeometry();
+    const std::optional<Geometry> geometry = mapping_.editedGeometry();
     if (!geometry) {
         messageBox_(kNoGeometryMessage);
         return;
     }
-    DisplayState& state = form_.displayState();
-    state.MemoryPositionCounts = form_.link().snapshot().state.LastPositionCounts;
+    DisplayState& state = display_;
+    state.MemoryPositionCounts = link_.snapshot().state.LastPositionCounts;
     labelGeometry_ = geometry;
-    form_.ui->Label27->setText(
-        memoryLabel(state.MemoryPositionCounts, *geometry, decimalSeparator()));
-    form_.ui->Label27->show();
+    ui_.Label27->setText(memoryLabel(state.MemoryPositionCounts, *geometry, decimalSeparator()));
+    ui_.Label27->show();
 }
 
 void ModuleReplacement::Label27MouseDown(Qt::MouseButton button) {
@@ -81,40 +85,35 @@ void ModuleReplacement::Label27MouseDown(Qt::MouseButton button) {
         return;
     }
     const MemoryInput input =
-        readMemoryInput(*typed, form_.editorMapping().editedGeometry(), decimalSeparator());
+        readMemoryInput(*typed, mapping_.editedGeometry(), decimalSeparator());
     if (!input.counts) {
         messageBox_(input.message);
         return;
     }
-    form_.displayState().MemoryPositionCounts = *input.counts;
-    labelGeometry_ = form_.editorMapping().editedGeometry();
-    form_.ui->Label27->setText(input.label);
+    display_.MemoryPositionCounts = *input.counts;
+    labelGeometry_ = mapping_.editedGeometry();
+    ui_.Label27->setText(input.label);
 }
 
 void ModuleReplacement::SetPosiotn1Click() {
     // Writing the placeholder would move the new module's position to a value nobody chose.
-    const std::int32_t memory = form_.displayState().MemoryPositionCounts;
+    const std::int32_t memory = display_.MemoryPositionCounts;
     if (memory == kNoMemoryPosition) {
         messageBox_(noMemoryPositionMessage());
         return;
     }
-    std::optional<Exchange> exchange =
-        form_.pollCycle().beginCommand(QStringLiteral("Set Position"), ExchangeKind::Writes);
-    if (!exchange) {
+    std::optional<WriteCommand> command = pollCycle_.beginWriteCommand(
+        QStringLiteral("Set Position"), kResumeMs, PollCycle::ReadButton::Greyed);
+    if (!command) {
         return;
     }
-    exchange->resumeWith(kResumeMs);
-    Ui::TForm1& ui = *form_.ui;
-    ui.ReadParam->setEnabled(false);
-    exchange->quiet();
-    form_.parameterTransfer().setPanel1Color(tc::White);
-    const LinkResult written = exchange->sendAndWaitForAck(setPositionFrame(memory));
+    transfer_.setPanel1Color(tc::White);
+    const LinkResult written = (*command)->sendAndWaitForAck(setPositionFrame(memory));
     // A window that is closing did not ask the controller; there is nothing to say then.
     if (written != LinkResult::Acknowledged && written != LinkResult::Closing) {
-        form_.pollCycle().showNoResponse();
-        form_.parameterTransfer().setPanel1Color(tc::Red);
+        pollCycle_.showNoResponse();
+        transfer_.setPanel1Color(tc::Red);
     }
-    ui.ReadParam->setEnabled(true);
 }
 
 } // namespace zuvo

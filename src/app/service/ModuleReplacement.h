@@ -9,9 +9,18 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+struct DisplayState;
+class EditorMapping;
+class Link;
+class ParameterTransfer;
+class PollCycle;
 
 class ModuleReplacement {
 public:
@@ -24,7 +33,8 @@ public:
     // Interval polling restarts with after the position has been written.
     static constexpr int kResumeMs = 1500;
 
-    explicit ModuleReplacement(TForm1& form);
+    ModuleReplacement(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
+                      DisplayState& display, EditorMapping& mapping, ParameterTransfer& transfer);
 
     // "Memory Position (old Module)": the position the connected module reports is memorised.
     void GetPosition1Click();
@@ -40,7 +50,13 @@ private:
     // Once the stroke or turns change, the label shows the memorised counts in the new mm.
     void relabel();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Link& link_;
+    PollCycle& pollCycle_;
+    DisplayState& display_;
+    EditorMapping& mapping_;
+    ParameterTransfer& transfer_;
     InputBox inputBox_;
     MessageBox messageBox_;
     std::optional<Geometry> labelGeometry_; // what the label's millimetres were made with

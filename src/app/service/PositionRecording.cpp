@@ -1,6 +1,7 @@
 #include "app/service/PositionRecording.h"
 
-#include "app/TForm1.h"
+#include "app/ServiceMode.h"
+#include "app/Views.h"
 #include "params/FileNumber.h"
 #include "service/RecordingFile.h"
 #include "ui_TForm1.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QWidget>
 
 namespace zuvo {
 
@@ -17,40 +19,41 @@ namespace {
 constexpr std::uint32_t kDifferenceColour = 0xFF0000; // blue
 } // namespace
 
-PositionRecording::PositionRecording(TForm1& form) : form_(form) {
-    Ui::TForm1& ui = *form_.ui;
-    QObject::connect(ui.APos, &ClickLabel::doubleClicked, &form_, [this] { enter(); });
-    QObject::connect(ui.Button6, &QPushButton::clicked, &form_, [this] { Button6Click(); });
-    QObject::connect(ui.Button8, &QPushButton::clicked, &form_, [this] { Button8Click(); });
-    QObject::connect(ui.Button7, &QPushButton::clicked, &form_, [this] { Button7Click(); });
-    QObject::connect(ui.Button9, &QPushButton::clicked, &form_, [this] { Button9Click(); });
+PositionRecording::PositionRecording(Ui::TForm1& ui, QWidget& window, Views& views,
+                                     ServiceMode& serviceMode)
+    : ui_(ui), window_(window), views_(views), serviceMode_(serviceMode) {
+    QObject::connect(ui.APos, &ClickLabel::doubleClicked, &window_, [this] { enter(); });
+    QObject::connect(ui.Button6, &QPushButton::clicked, &window_, [this] { Button6Click(); });
+    QObject::connect(ui.Button8, &QPushButton::clicked, &window_, [this] { Button8Click(); });
+    QObject::connect(ui.Button7, &QPushButton::clicked, &window_, [this] { Button7Click(); });
+    QObject::connect(ui.Button9, &QPushButton::clicked, &window_, [this] { Button9Click(); });
     clearChart(); // a white, empty picture from the start
 }
 
 bool PositionRecording::isRecording() const {
-    return recording_ && form_.views().current() == View::Recording;
+    return recording_ && views_.current() == View::Recording;
 }
 
 QImage& PositionRecording::chart() {
-    QImage& canvas = form_.ui->Image7->canvas();
-    const QSize size = form_.ui->Panel2->size();
+    QImage& canvas = ui_.Image7->canvas();
+    const QSize size = ui_.Panel2->size();
     if (canvas.size() != size && !size.isEmpty()) {
         QImage grown(size, QImage::Format_RGB32);
         grown.fill(Qt::white);
         QPainter(&grown).drawImage(0, 0, canvas);
-        form_.ui->Image7->setPicture(grown);
+        ui_.Image7->setPicture(grown);
     }
-    return form_.ui->Image7->canvas();
+    return ui_.Image7->canvas();
 }
 
 void PositionRecording::clearChart() {
     chart().fill(Qt::white);
-    form_.ui->Image7->update();
+    ui_.Image7->update();
 }
 
 void PositionRecording::takeSample(std::int32_t positionCounts, double strokeFraction) {
-    const QWidget& panel = *form_.ui->Panel2;
-    const ChartScale scale{panel.width(), panel.height(), form_.ui->LMDSpinEdit1->value()};
+    const QWidget& panel = *ui_.Panel2;
+    const ChartScale scale{panel.width(), panel.height(), ui_.LMDSpinEdit1->value()};
     if (record_.count() == 0) {
         clock_.start();
     }
@@ -70,20 +73,20 @@ void PositionRecording::takeSample(std::int32_t positionCounts, double strokeFra
     }
     // Only the column drawn needs repainting; repaints of many samples merge.
     const int x = traces->position.x2;
-    form_.ui->Image7->update(x - 1, 0, 2, canvas.height());
+    ui_.Image7->update(x - 1, 0, 2, canvas.height());
 }
 
 void PositionRecording::enter() {
-    if (!form_.serviceMode().isOn() || form_.views().locked()) {
+    if (!serviceMode_.isOn() || views_.locked()) {
         return;
     }
-    form_.serviceMode().setOn(false);
-    form_.ui->AbValueInd1->hide();
-    form_.ui->AbValueInd2->hide();
-    form_.views().show(View::Recording);
+    serviceMode_.setOn(false);
+    ui_.AbValueInd1->hide();
+    ui_.AbValueInd2->hide();
+    views_.show(View::Recording);
     // The panel may have been resized since: the picture fills it, white where nothing is drawn.
     chart();
-    form_.ui->Image7->update();
+    ui_.Image7->update();
 }
 
 void PositionRecording::clearRecord() {
@@ -100,7 +103,7 @@ void PositionRecording::Button6Click() {
 
 void PositionRecording::Button8Click() {
     recording_ = !recording_;
-    form_.ui->Button8->setText(recordButtonCaption(recording_));
+    ui_.Button8->setText(recordButtonCaption(recording_));
 }
 
 void PositionRecording::Button7Click() {
@@ -115,14 +118,14 @@ void PositionRecording::Button7Click() {
     if (showMessage_) {
         showMessage_(text);
     } else {
-        QMessageBox::warning(&form_, form_.windowTitle(), text);
+        QMessageBox::warning(&window_, window_.windowTitle(), text);
     }
 }
 
 void PositionRecording::Button9Click() {
     clearRecord();
     clearChart();
-    form_.views().show(View::Normal);
+    views_.show(View::Normal);
 }
 
 } // namespace zuvo

@@ -10,16 +10,22 @@
 #include <cstdint>
 #include <functional>
 
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
 namespace zuvo {
 
-class TForm1;
+class ServiceMode;
+class Views;
 
 class PositionRecording {
 public:
     // A modal message the user must acknowledge.
     using MessageFn = std::function<void(const QString&)>;
 
-    explicit PositionRecording(TForm1& form);
+    PositionRecording(Ui::TForm1& ui, QWidget& window, Views& views, ServiceMode& serviceMode);
 
     // True while the recording view is shown and recording is on.
     bool isRecording() const;
@@ -46,7 +52,10 @@ private:
     // Forgets the samples, keeping them as the last recording.
     void clearRecord();
 
-    TForm1& form_;
+    Ui::TForm1& ui_;
+    QWidget& window_;
+    Views& views_;
+    ServiceMode& serviceMode_;
     PositionRecord record_;
     PositionRecord last_; // the samples before the last clear
     QElapsedTimer clock_; // from the first sample since the last clear
