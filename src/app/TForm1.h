@@ -47,6 +47,7 @@ class FirmwareUpdate;
 class ReportExport;
 class BusyLock;
 class SilenceDisplay;
+class WindowTitle;
 struct ComPortDialogHost;
 
 class TForm1 : public QMainWindow {
@@ -135,6 +136,7 @@ private:
     ParameterBlock params_;
 
     void createSpokes();
+    std::unique_ptr<WindowTitle> title_;
     std::unique_ptr<AppStartup> appStartup_;
     std::unique_ptr<PollCycle> pollCycle_;
     std::unique_ptr<ReceiveDispatcher> receiveDispatcher_;
