@@ -1,12 +1,12 @@
 #include "app/PollCycle.h"
 
 #include "app/PortTroubleLine.h"
+#include "app/TimeOfDay.h"
 #include "device/ConnectionLamp.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
 
-#include <QLocale>
 #include <QTime>
 #include <QWidget>
 
@@ -19,13 +19,6 @@ const QString UsbConnected = QStringLiteral("USB connected");
 const QString LineErrors =
     QStringLiteral(" Communication errors. Check comport, cable and connector ");
 
-// The locale's long time format without its time-zone part: the clock label shows seconds.
-QString timeOfDayFormat() {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
-
 } // namespace
 
 PollCycle::PollCycle(Ui::TForm1& ui, QWidget& window, Link& link)
@@ -37,8 +30,7 @@ PollCycle::PollCycle(Ui::TForm1& ui, QWidget& window, Link& link)
 }
 
 void PollCycle::showClock() {
-    static const QString clockFormat = timeOfDayFormat();
-    ui_.Label15->setText(QLocale().toString(QTime::currentTime(), clockFormat));
+    ui_.Label15->setText(timeOfDayText(QTime::currentTime()));
 }
 
 void PollCycle::showConnection(Connection connection) {

@@ -66,7 +66,13 @@ void PortTroubleLine::explain(const PortDiagnosis& diagnosis) {
 }
 
 void PortTroubleLine::statusChanged(const QString& text) {
-    if (diagnosis_ && text != statusText_) {
+    if (text != statusText_) {
+        clear();
+    }
+}
+
+void PortTroubleLine::clear() {
+    if (diagnosis_) {
         diagnosis_.reset();
         lastLook_.invalidate();
         hide();

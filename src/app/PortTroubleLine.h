@@ -31,6 +31,9 @@ public:
     void explain(int number, const std::exception& error);
     void explain(const PortDiagnosis& diagnosis);
 
+    // Takes the line away: the port it explained works again.
+    void clear();
+
     // What is shown; nothing once the status text has changed.
     const std::optional<PortDiagnosis>& diagnosis() const { return diagnosis_; }
 

@@ -5,9 +5,11 @@
 #include "app/ReportExport.h"
 #include "app/TComSelectForm.h"
 #include "app/TForm2.h"
+#include "app/WindowTitle.h"
 #include "app/live/LiveDisplay.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/live/SectorAnalysis.h"
+#include "app/live/SilenceDisplay.h"
 #include "app/pages/AnalogThrustPage.h"
 #include "app/pages/BackupCommands.h"
 #include "app/pages/DigitalOutputPage.h"
@@ -99,11 +101,13 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::createSpokes() {
     Ui::TForm1& controls = *ui;
     QWidget& window = *this;
-    liveDisplay_ = std::make_unique<LiveDisplay>(controls, window, link_, *serviceMode_,
+    title_ = std::make_unique<WindowTitle>(window, editorModel_);
+    liveDisplay_ = std::make_unique<LiveDisplay>(controls, *title_, link_, *serviceMode_,
                                                  editorModel_, display_);
+    silenceDisplay_ = std::make_unique<SilenceDisplay>(controls, link_);
     sectorAnalysis_ = std::make_unique<SectorAnalysis>(controls, link_, display_);
     positionRecording_ =
-        std::make_unique<PositionRecording>(controls, window, views_, *serviceMode_);
+        std::make_unique<PositionRecording>(controls, window, *title_, views_, *serviceMode_);
     editorMapping_ = std::make_unique<EditorMapping>(controls, window, editorModel_, params_);
     digitalOutputPage_ =
         std::make_unique<DigitalOutputPage>(controls, link_, editorModel_, *editorMapping_);
@@ -126,8 +130,8 @@ void TForm1::createSpokes() {
         std::make_unique<Commissioning>(controls, window, link_, *pollCycle_, *editorMapping_);
     moduleReplacement_ = std::make_unique<ModuleReplacement>(
         controls, window, link_, *pollCycle_, display_, *editorMapping_, *parameterTransfer_);
-    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(controls, window, link_, *pollCycle_, views_,
-                                                       *OpenDialog2);
+    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(controls, window, *title_, link_,
+                                                       *pollCycle_, views_, *OpenDialog2);
     reportExport_ = std::make_unique<ReportExport>(controls, window, link_, editorModel_, display_,
                                                    params_, *positionRecording_, prompts_);
     appStartup_ =

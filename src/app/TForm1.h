@@ -46,6 +46,8 @@ class PositionRecording;
 class FirmwareUpdate;
 class ReportExport;
 class BusyLock;
+class SilenceDisplay;
+class WindowTitle;
 struct ComPortDialogHost;
 
 class TForm1 : public QMainWindow {
@@ -134,6 +136,7 @@ private:
     ParameterBlock params_;
 
     void createSpokes();
+    std::unique_ptr<WindowTitle> title_;
     std::unique_ptr<AppStartup> appStartup_;
     std::unique_ptr<PollCycle> pollCycle_;
     std::unique_ptr<ReceiveDispatcher> receiveDispatcher_;
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     std::unique_ptr<ReportExport> reportExport_;
     std::unique_ptr<BusyLock> busyLock_;
+    std::unique_ptr<SilenceDisplay> silenceDisplay_;
 };
 
 } // namespace zuvo

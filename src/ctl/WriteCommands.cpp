@@ -160,9 +160,10 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
     InterruptWatch interrupt;
     const TransferResult result =
         transferBlock(session.exchange(), session.block(), backupTargetOf(session.link()), send,
-                      {.verify = verify, .beforeFirstWord = {}, .stop = [&interrupt] {
-                           return interrupt.interrupted();
-                       }});
+                      {.verify = verify,
+                       .beforeFirstWord = {},
+                       .stop = [&interrupt] { return interrupt.interrupted(); },
+                       .wordAcknowledged = {}});
     session.endExchange();
     return transferEnd(result, what, session.portName());
 }

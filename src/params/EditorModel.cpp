@@ -36,6 +36,26 @@ ValueOrigin EditorModel::origin(PageControl control) const {
     return origins_[static_cast<std::size_t>(control)];
 }
 
+bool EditorModel::edited() const {
+    return std::any_of(origins_.begin(), origins_.end(), [](const ValueOrigin& origin) {
+        return origin.source == ValueSource::Typing;
+    });
+}
+
+QString EditorModel::fileName() const {
+    for (const ValueOrigin& origin : origins_) {
+        if (origin.source == ValueSource::File) {
+            return origin.fileName;
+        }
+    }
+    return {};
+}
+
+void EditorModel::settle(const ValueOrigin& origin) {
+    setAllOrigins(origin);
+    emit changed();
+}
+
 DecodingGeometry EditorModel::decodingGeometry() const {
     DecodingGeometry geometry;
     geometry.strokeMm = static_cast<double>(values_.strokeMm);

@@ -60,6 +60,13 @@ public:
     // stroke cuts comes back whole when the stroke is long enough again.
     const ParameterValues& values() const { return shown_; }
     ValueOrigin origin(PageControl control) const;
+    // Some value was typed since the values were last shown, sent or saved.
+    bool edited() const;
+    // The file the values came from (all or some of them); empty when none did.
+    QString fileName() const;
+    // The values as they stand were sent to the controller or saved to a file: they count as
+    // coming from there, so nothing is edited any more.
+    void settle(const ValueOrigin& origin);
 
     // The stroke and turns the pages convert and draw with: the values' own, or the last usable
     // ones while the values' cannot be used.

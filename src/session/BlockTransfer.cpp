@@ -172,8 +172,8 @@ std::optional<WordsToSend> valuesSend(const ParameterValues& values, int extraWo
     return blockSend(*block, extraWordCount);
 }
 
-WordsSent sendWords(Exchange& exchange, const WordsToSend& send,
-                    const std::function<bool()>& stop) {
+WordsSent sendWords(Exchange& exchange, const WordsToSend& send, const std::function<bool()>& stop,
+                    const std::function<void(int done, int total)>& acknowledged) {
     WordsSent result;
     result.range = send.range;
     for (std::size_t i = 0; i < send.words.size(); ++i) {
@@ -193,6 +193,9 @@ WordsSent sendWords(Exchange& exchange, const WordsToSend& send,
             return result;
         }
         ++result.acknowledged;
+        if (acknowledged) {
+            acknowledged(result.acknowledged, static_cast<int>(send.words.size()));
+        }
     }
     return result;
 }
@@ -206,7 +209,7 @@ TransferResult transferBlock(Exchange& exchange, const std::optional<ParameterBl
         if (steps.beforeFirstWord) {
             steps.beforeFirstWord();
         }
-        r.sent = sendWords(exchange, send, steps.stop);
+        r.sent = sendWords(exchange, send, steps.stop, steps.wordAcknowledged);
         if (r.sent.stopped && r.sent.acknowledged == 0) {
             r.outcome = TransferOutcome::NotSent;
         } else if (!r.sent.complete()) {

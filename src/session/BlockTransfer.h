@@ -78,8 +78,10 @@ struct WordsSent {
 // first word without an acknowledge ends it and the words after it are not sent. `stop`, asked
 // before each word, ends it the same way (Ctrl-C on the command line), and so does the front
 // end's closing (Exchange::closing): the word on its way gets its acknowledge first.
+// `acknowledged` hears of every word that is through, with the count so far and the total.
 WordsSent sendWords(Exchange& exchange, const WordsToSend& send,
-                    const std::function<bool()>& stop = {});
+                    const std::function<bool()>& stop = {},
+                    const std::function<void(int done, int total)>& acknowledged = {});
 
 enum class TransferOutcome {
     NotSent,     // nothing was sent: no backup, or stopped before the first word
@@ -106,6 +108,8 @@ struct TransferSteps {
     std::function<void()> beforeFirstWord;
     // Asked before each word: true ends the send there (nothing sent when before the first).
     std::function<bool()> stop;
+    // After each acknowledged word: how many of how many are through.
+    std::function<void(int done, int total)> wordAcknowledged;
 };
 
 // Backup, send and verification in `exchange`.

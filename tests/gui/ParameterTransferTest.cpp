@@ -97,8 +97,23 @@ TEST_F(ParameterTransferTest, SendsEveryWordInOrderWithTheEditorsValues) {
     readParam->setEnabled(true);
     bool readDisabledDuringSend = false;
     QTimer::singleShot(0, &form, [&] { readDisabledDuringSend = !readParam->isEnabled(); });
+    QStringList shown;
+    QObject::connect(statusBar1, &QStatusBar::messageChanged,
+                     [&shown](const QString& text) { shown << text; });
 
     QTest::mouseClick(saveParam, Qt::LeftButton);
+
+    // The status bar counts the words as they are acknowledged, then says how it ended.
+    QStringList counted;
+    for (const QString& text : shown) {
+        if (text.startsWith("Sending Parameter-Block... ")) {
+            counted << text;
+        }
+    }
+    ASSERT_EQ(counted.size(), 36);
+    EXPECT_EQ(counted.front(), "Sending Parameter-Block... 1/36");
+    EXPECT_EQ(counted.back(), "Sending Parameter-Block... 36/36");
+    EXPECT_EQ(status(), "Parameter-Block sent and verified");
 
     ASSERT_EQ(form.parts().params.Slots[1], 500);
     const std::vector<std::string> sent = writes();

@@ -66,7 +66,7 @@ TEST_F(ReceiveBadInputTest, EndlessGarbageAndTextStayBoundedAndTheLinkRecovers) 
         ASSERT_TRUE(flood(fill, 200 * 1024));
         EXPECT_LE(maxHeld, kUnframedDataLimit);
         EXPECT_LT(longestGapMs, 1000);
-        EXPECT_EQ(form.windowTitle(), "ZUVO Setup Tool  V1.8.4");
+        EXPECT_EQ(form.windowTitle(), "ZUVO Setup Tool  V1.8.4[*]");
         form.link().tick(); // the next poll empties the buffer
         parkPolling(form.link());
         EXPECT_TRUE(goodReplyTaken(fill == 'A' ? 6 : 7));

@@ -215,21 +215,21 @@ TEST_F(ReceiveDispatcherTest, VersionFrameShowsTheSignedVersion) {
 TEST_F(ReceiveDispatcherTest, TextLineBecomesTheCaptionUnlessTheTestValuesTabIsShown) {
     const std::string line = "#ZUVO 3000\r";
     const std::vector<std::uint8_t> bytes(line.begin(), line.end());
-    ASSERT_TRUE(send(bytes, [this] { return form.windowTitle() == " ZUVO 3000"; }));
+    ASSERT_TRUE(send(bytes, [this] { return form.windowTitle() == " ZUVO 3000[*]"; }));
     EXPECT_EQ(held(), 0u);
 
     form.parts().liveDisplay.setTestValuesTabShown(true);
     ASSERT_TRUE(send({'#', 'O', 'K', '\r'}, [this] { return held() == 4; }));
     pauseFor(20);
     EXPECT_EQ(held(), 4u); // kept for the test data
-    EXPECT_EQ(form.windowTitle(), " ZUVO 3000");
+    EXPECT_EQ(form.windowTitle(), " ZUVO 3000[*]");
 }
 
 // The caption comes in the controller's 8-bit set: Windows-1252, not Latin-1.
 TEST_F(ReceiveDispatcherTest, TheCaptionIsReadInTheControllersCharacterSet) {
     const std::vector<std::uint8_t> bytes{'#',  0x80, ' ',  0x93, 'Z', 0x94, ' ',
                                           0x96, ' ',  0xB5, 'C',  ' ', 0x99, '\r'};
-    const QString shown = QString::fromUtf8(" € “Z” – µC ™");
+    const QString shown = QString::fromUtf8(" € “Z” – µC ™[*]");
     ASSERT_TRUE(send(bytes, [&] { return form.windowTitle() == shown; }))
         << form.windowTitle().toStdString();
 }

@@ -35,7 +35,7 @@ TEST(ReceiveSessionTest, RepliesOfARunningControllerReachTheWindow) {
     const bool arrived = runUntil(
         [&] {
             return !state().ParamReadPending && versionLabel->text() == "V61" &&
-                   form.windowTitle() == " ZUVO SIM" && state().LastPositionCounts == 5 * 1024;
+                   form.windowTitle() == " ZUVO SIM[*]" && state().LastPositionCounts == 5 * 1024;
         },
         10000);
     EXPECT_TRUE(arrived) << "block " << !state().ParamReadPending << " version "

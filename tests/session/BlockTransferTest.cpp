@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace zuvo;
@@ -91,8 +94,13 @@ protected:
                             const std::optional<ParameterBlockReply>& known) {
         std::optional<Exchange> exchange = link.begin(QStringLiteral("Send Parameter-Block"));
         exchange->holdBlockReplies();
-        return transferBlock(*exchange, known, target, send);
+        TransferSteps steps;
+        steps.wordAcknowledged = [this](int done, int total) { progress.push_back({done, total}); };
+        return transferBlock(*exchange, known, target, send, steps);
     }
+
+    // What the send reported after each acknowledged word: (done, total).
+    std::vector<std::pair<int, int>> progress;
 
     QTemporaryDir dir;
     sim::Simulator sim;
@@ -113,6 +121,9 @@ TEST_F(BlockTransferTest, TheBackupHoldsTheBlockFromBeforeTheSendAndTheSendIsVer
     EXPECT_EQ(requests.front(), "PV");
     EXPECT_EQ(requests.back(), "PV");
     EXPECT_EQ(writesSeen(), 36u);
+    ASSERT_EQ(progress.size(), 36u) << "one report per acknowledged word";
+    EXPECT_EQ(progress.front(), std::make_pair(1, 36));
+    EXPECT_EQ(progress.back(), std::make_pair(36, 36));
 
     const IniFile ini(result.backup.path);
     EXPECT_EQ(QFileInfo(result.backup.path).dir().path(), target.folder);
@@ -258,6 +269,8 @@ TEST_F(BlockTransferTest, ASendStoppedPartWayIsNotVerifiedAndSaysSo) {
     EXPECT_EQ(result.outcome, TransferOutcome::PartlySent);
     EXPECT_EQ(result.sent.failedWord, 7);
     EXPECT_EQ(result.sent.acknowledged, 6);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(6, 36)) << "the unacknowledged word is not counted";
     EXPECT_FALSE(result.readBack);
     EXPECT_EQ(writesSeen(), 7u);
     EXPECT_TRUE(result.text.contains("stopped at word 7")) << result.text.toStdString();

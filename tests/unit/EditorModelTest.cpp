@@ -124,6 +124,40 @@ TEST(EditorModel, EachValueSaysWhereItCameFrom) {
     EXPECT_EQ(model.origin(switchPositionControl(8)).source, ValueSource::Controller);
 }
 
+// What the title and the question before a read go by: a typed value is an edit until the values
+// are sent, saved, or replaced by a block or a file.
+TEST(EditorModel, TypedValuesAreEditsUntilSentSavedOrReplaced) {
+    EditorModel model;
+    EXPECT_FALSE(model.edited());
+    ParameterBlock block;
+    model.showFile(exampleFile(), "set.ZDF", block);
+    EXPECT_FALSE(model.edited());
+    EXPECT_EQ(model.fileName(), "set.ZDF");
+
+    model.setThrustLimitRpm(900);
+    EXPECT_TRUE(model.edited());
+    EXPECT_EQ(model.fileName(), "set.ZDF") << "the other values still come from the file";
+    model.setThrustLimitRpm(900);
+    EXPECT_TRUE(model.edited()) << "the same value again undoes nothing";
+
+    int changes = 0;
+    QObject::connect(&model, &EditorModel::changed, [&changes] { ++changes; });
+    model.settle({ValueSource::File, "saved.ZDF"});
+    EXPECT_FALSE(model.edited());
+    EXPECT_EQ(model.fileName(), "saved.ZDF");
+    EXPECT_EQ(changes, 1);
+
+    model.setRushInExtend(25);
+    model.settle({ValueSource::Controller, {}});
+    EXPECT_FALSE(model.edited());
+    EXPECT_TRUE(model.fileName().isEmpty());
+
+    model.setStroke(800);
+    ParameterBlock received = receivedBlock(1000, 1000);
+    model.showReceived(received);
+    EXPECT_FALSE(model.edited());
+}
+
 TEST(EditorModel, TheRulesThatFollowATypedValue) {
     const struct {
         const char* name;

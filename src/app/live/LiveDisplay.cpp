@@ -1,5 +1,7 @@
 #include "app/live/LiveDisplay.h"
 
+#include "app/WindowTitle.h"
+
 #include "app/ServiceMode.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "device/DisplayState.h"
@@ -49,9 +51,9 @@ QString positionText(double mm) {
 
 } // namespace
 
-LiveDisplay::LiveDisplay(Ui::TForm1& ui, QWidget& window, Link& link, ServiceMode& serviceMode,
+LiveDisplay::LiveDisplay(Ui::TForm1& ui, WindowTitle& title, Link& link, ServiceMode& serviceMode,
                          const EditorModel& model, const DisplayState& display)
-    : ui_(ui), window_(window), link_(link), serviceMode_(serviceMode), model_(model),
+    : ui_(ui), title_(title), link_(link), serviceMode_(serviceMode), model_(model),
       display_(display),
       dragExec_([](QDrag& drag) { drag.exec(Qt::CopyAction | Qt::MoveAction); }) {
     connect(ui.AbCompass1, &CompassGauge::doubleClicked, this, [this] { AbCompass1DblClick(); });
@@ -156,7 +158,7 @@ void LiveDisplay::showMemoryHighlight() {
 }
 
 void LiveDisplay::showCaption(const std::string& text) {
-    window_.setWindowTitle(decodeWindows1252(text));
+    title_.setCaption(decodeWindows1252(text));
 }
 
 void LiveDisplay::showVersion(std::uint8_t version) {

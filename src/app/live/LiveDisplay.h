@@ -16,6 +16,8 @@ class TForm1;
 
 namespace zuvo {
 
+class WindowTitle;
+
 struct DisplayState;
 class EditorModel;
 class Link;
@@ -24,7 +26,7 @@ struct LiveStatus;
 
 class LiveDisplay : public QObject {
 public:
-    LiveDisplay(Ui::TForm1& ui, QWidget& window, Link& link, ServiceMode& serviceMode,
+    LiveDisplay(Ui::TForm1& ui, WindowTitle& title, Link& link, ServiceMode& serviceMode,
                 const EditorModel& model, const DisplayState& display);
 
     // Bytes arrived: the connection lamp's off-colour turns orange until the next poll.
@@ -70,7 +72,7 @@ private:
     void startAPosDrag();
 
     Ui::TForm1& ui_;
-    QWidget& window_;
+    WindowTitle& title_;
     Link& link_;
     ServiceMode& serviceMode_;
     const EditorModel& model_;

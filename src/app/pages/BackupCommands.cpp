@@ -107,11 +107,13 @@ bool BackupCommands::restore(const QString& path) {
     ui_.ReadParam->setEnabled(false);
     exchange->quiet();
     ParameterTransfer& transfer = transfer_;
-    const TransferResult result =
-        transferBlock(*exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *send,
-                      {.verify = true,
-                       .beforeFirstWord = [&transfer] { transfer.setPanel1Color(tc::White); },
-                       .stop = {}});
+    const TransferResult result = transferBlock(
+        *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *send,
+        {.verify = true,
+         .beforeFirstWord = [&transfer] { transfer.setPanel1Color(tc::White); },
+         .stop = {},
+         .wordAcknowledged = [&transfer](int done,
+                                         int total) { transfer.showProgress(done, total); }});
     transfer.showOutcome(result);
     ui_.ReadParam->setEnabled(true);
     exchange.reset();

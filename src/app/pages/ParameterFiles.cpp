@@ -88,6 +88,9 @@ bool ParameterFiles::saveTo(const QString& path) {
         prompts_.message(cannotSave(path));
         return false;
     }
+    // The file holds the values now: the title names it and marks no edit.
+    ui_.StatusBar1->showMessage(QStringLiteral("Saved to ") + QDir::toNativeSeparators(path));
+    model_.settle({ValueSource::File, QFileInfo(path).fileName()});
     return true;
 }
 

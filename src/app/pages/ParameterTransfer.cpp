@@ -19,6 +19,11 @@ namespace zuvo {
 
 namespace {
 
+const QString ReadCaption = QStringLiteral("Read Parameter-Block");
+const QString DiscardEditsQuestion =
+    QStringLiteral("The pages hold changes that were neither sent nor saved.\n"
+                   "Read the controller's block and discard them?");
+
 QString notSent(const QString& reasons) {
     return QStringLiteral("The Parameter-Block was not sent: ") + reasons + QLatin1Char('.');
 }
@@ -61,23 +66,30 @@ void ParameterTransfer::SaveParamClick() {
     // them: what is edited or loaded during the waits does not reach them.
     EditorMapping& mapping = mapping_;
     const int extra = link_.snapshot().state.ExtraWordCount;
+    const ParameterValues pressed = model_.values();
     const std::optional<WordsToSend> words =
-        mapping.checkPages() ? valuesSend(model_.values(), extra) : std::nullopt;
+        mapping.checkPages() ? valuesSend(pressed, extra) : std::nullopt;
     const QString refused = words ? QString() : mapping.refusalText();
     exchange->quiet();
     std::optional<TransferResult> result;
     if (words) {
-        result =
-            transferBlock(*exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *words,
-                          {.verify = true,
-                           .beforeFirstWord = [this] { setPanel1Color(tc::White); },
-                           .stop = {}}); // the window's send has no way out: it takes half a second
+        result = transferBlock(
+            *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *words,
+            {.verify = true,
+             .beforeFirstWord = [this] { setPanel1Color(tc::White); },
+             // the window's send has no way out: it takes half a second
+             .stop = {},
+             .wordAcknowledged = [this](int done, int total) { showProgress(done, total); }});
         // The program's block holds what the controller was given, once any of it was.
         if (result->outcome != TransferOutcome::NotSent) {
             std::copy(words->words.begin(), words->words.end(),
                       params_.Slots.begin() + words->range.first);
         }
         showOutcome(*result);
+        // The controller holds the values now, unless they were edited during the send.
+        if (result->outcome == TransferOutcome::Verified && model_.values() == pressed) {
+            model_.settle({ValueSource::Controller, {}});
+        }
     }
 
     ui.ReadParam->setEnabled(true);
@@ -87,6 +99,10 @@ void ParameterTransfer::SaveParamClick() {
     } else if (result->outcome != TransferOutcome::Verified) {
         prompts_.message(result->text);
     }
+}
+
+void ParameterTransfer::showProgress(int done, int total) {
+    pollCycle_.showStatus(QStringLiteral("Sending Parameter-Block... %1/%2").arg(done).arg(total));
 }
 
 void ParameterTransfer::showOutcome(const TransferResult& result) {
@@ -121,8 +137,26 @@ void ParameterTransfer::showOutcome(const TransferResult& result) {
 
 void ParameterTransfer::ReadParamClick() {
     // A block read under a running command would replace the pages it works from.
+    if (link_.exchangeRunning()) {
+        pollCycle_.showBusy();
+        return;
+    }
+    if (model_.edited() && !prompts_.confirm(DiscardEditsQuestion, ReadCaption)) {
+        return;
+    }
     if (!link_.askForBlock()) {
         pollCycle_.showBusy();
+        return;
+    }
+    // The read is kept for when the port opens again; the user should know it waits.
+    const LinkSnapshot link = link_.snapshot();
+    if (link.portNumber < 1) {
+        pollCycle_.showStatus(
+            QStringLiteral(" No port is chosen: choose one with Setup > COM-Port "));
+    } else if (!link.portOpen) {
+        pollCycle_.showStatus(QStringLiteral(" COM%1 is not open: the block is read once the "
+                                             "controller answers ")
+                                  .arg(link.portNumber));
     }
 }
 

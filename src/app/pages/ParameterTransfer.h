@@ -35,6 +35,9 @@ public:
     // Panel1's colour, the outcome of the last send: white once it started, red when it stopped
     // for lack of an acknowledge or the controller reported other words after it.
     void setPanel1Color(std::uint32_t color);
+    // The status bar's count of the words through, as a send or a restore goes:
+    // "Sending Parameter-Block... 12/36".
+    void showProgress(int done, int total);
     // The status bar and Panel1 after a send or a restore.
     void showOutcome(const TransferResult& result);
 

@@ -2,6 +2,7 @@
 
 #include "app/PollCycle.h"
 #include "app/Views.h"
+#include "app/WindowTitle.h"
 #include "params/BackupFile.h"
 #include "service/Xmodem.h"
 #include "session/BlockTransfer.h"
@@ -36,9 +37,10 @@ void setStatusRed(Ui::TForm1& ui, const QString& text) {
 
 } // namespace
 
-FirmwareUpdate::FirmwareUpdate(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
-                               Views& views, QFileDialog& openDialog)
-    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), views_(views),
+FirmwareUpdate::FirmwareUpdate(Ui::TForm1& ui, QWidget& window, const WindowTitle& title,
+                               Link& link, PollCycle& pollCycle, Views& views,
+                               QFileDialog& openDialog)
+    : ui_(ui), window_(window), title_(title), link_(link), pollCycle_(pollCycle), views_(views),
       openDialog_(openDialog) {
     QObject::connect(ui_.FlashUpdate1, &QAction::triggered, &window_,
                      [this] { FlashUpdate1Click(); });
@@ -190,7 +192,7 @@ void FirmwareUpdate::message(const QString& text) {
         hooks_.message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, window_.windowTitle(), text, QMessageBox::Ok, &window_);
+    QMessageBox box(QMessageBox::NoIcon, title_.caption(), text, QMessageBox::Ok, &window_);
     box.exec();
 }
 

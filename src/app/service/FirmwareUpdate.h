@@ -21,6 +21,7 @@ namespace zuvo {
 class Link;
 class PollCycle;
 class Views;
+class WindowTitle;
 
 class FirmwareUpdate {
 public:
@@ -31,8 +32,8 @@ public:
         std::function<void(const QString& text)> message;
     };
 
-    FirmwareUpdate(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle, Views& views,
-                   QFileDialog& openDialog);
+    FirmwareUpdate(Ui::TForm1& ui, QWidget& window, const WindowTitle& title, Link& link,
+                   PollCycle& pollCycle, Views& views, QFileDialog& openDialog);
 
     // The menu item "Flash Update": the whole procedure, back in the normal view at its end.
     void FlashUpdate1Click();
@@ -60,6 +61,7 @@ private:
 
     Ui::TForm1& ui_;
     QWidget& window_;
+    const WindowTitle& title_;
     Link& link_;
     PollCycle& pollCycle_;
     Views& views_;

@@ -1,5 +1,7 @@
 #include "app/service/PositionRecording.h"
 
+#include "app/WindowTitle.h"
+
 #include "app/ServiceMode.h"
 #include "app/Views.h"
 #include "params/FileNumber.h"
@@ -19,9 +21,9 @@ namespace {
 constexpr std::uint32_t kDifferenceColour = 0xFF0000; // blue
 } // namespace
 
-PositionRecording::PositionRecording(Ui::TForm1& ui, QWidget& window, Views& views,
-                                     ServiceMode& serviceMode)
-    : ui_(ui), window_(window), views_(views), serviceMode_(serviceMode) {
+PositionRecording::PositionRecording(Ui::TForm1& ui, QWidget& window, const WindowTitle& title,
+                                     Views& views, ServiceMode& serviceMode)
+    : ui_(ui), window_(window), title_(title), views_(views), serviceMode_(serviceMode) {
     QObject::connect(ui.APos, &ClickLabel::doubleClicked, &window_, [this] { enter(); });
     QObject::connect(ui.Button6, &QPushButton::clicked, &window_, [this] { Button6Click(); });
     QObject::connect(ui.Button8, &QPushButton::clicked, &window_, [this] { Button8Click(); });
@@ -118,7 +120,7 @@ void PositionRecording::Button7Click() {
     if (showMessage_) {
         showMessage_(text);
     } else {
-        QMessageBox::warning(&window_, window_.windowTitle(), text);
+        QMessageBox::warning(&window_, title_.caption(), text);
     }
 }
 

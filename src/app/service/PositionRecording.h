@@ -19,13 +19,15 @@ namespace zuvo {
 
 class ServiceMode;
 class Views;
+class WindowTitle;
 
 class PositionRecording {
 public:
     // A modal message the user must acknowledge.
     using MessageFn = std::function<void(const QString&)>;
 
-    PositionRecording(Ui::TForm1& ui, QWidget& window, Views& views, ServiceMode& serviceMode);
+    PositionRecording(Ui::TForm1& ui, QWidget& window, const WindowTitle& title, Views& views,
+                      ServiceMode& serviceMode);
 
     // True while the recording view is shown and recording is on.
     bool isRecording() const;
@@ -54,6 +56,7 @@ private:
 
     Ui::TForm1& ui_;
     QWidget& window_;
+    const WindowTitle& title_;
     Views& views_;
     ServiceMode& serviceMode_;
     PositionRecord record_;
