@@ -5,6 +5,8 @@
 #include "serial/SerialTypes.h"
 
 #include <QString>
+#include <memory>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -55,7 +57,14 @@ public:
 
     // False when the driver keeps no error counters.
     virtual bool lineCounts(LineCounts& out) = 0;
+
+    // The message for an errno that one of the calls above returned.
+    virtual std::string errorText(int err) const;
 };
+
+// The device for a path: a network device server for "rfc2217://" and "tcp://", a tty
+// otherwise.
+std::unique_ptr<SerialDevice> makeSerialDevice(const QString& path);
 
 // The message for a failed open(2) or flock(2).
 QString openErrorText(int err);

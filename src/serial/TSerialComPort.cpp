@@ -49,8 +49,8 @@ std::chrono::microseconds characterTimes(const LineSettings& s, int n) {
     return std::chrono::microseconds(qint64(n) * bits * 1000000 / std::max<qint32>(s.baud, 1));
 }
 
-[[noreturn]] void fail(int err) {
-    throw ESerialError(std::strerror(err), err);
+[[noreturn]] void fail(const SerialDevice& device, int err) {
+    throw ESerialError(device.errorText(err), err);
 }
 
 } // namespace
@@ -87,16 +87,17 @@ void TSerialComPort::openPort() {
         }
         comNumber_ = quint16(chosen);
     }
-    std::unique_ptr<SerialDevice> device =
-        factory_ ? factory_() : std::make_unique<PosixSerialDevice>();
-    device->open(PortMap::global().devicePath(comNumber_));
+    const QString path = PortMap::global().devicePath(comNumber_);
+    std::unique_ptr<SerialDevice> device = factory_ ? factory_() : makeSerialDevice(path);
+    device->open(path);
     int err = device->setModemLines(dtr_, rts_);
     if (err == 0) {
         err = device->applyLine(line_);
     }
     if (err != 0) {
+        const std::string text = device->errorText(err);
         device->close();
-        fail(err);
+        throw ESerialError(text, err);
     }
     device->flush(true, true);
 
@@ -215,7 +216,7 @@ void TSerialComPort::changeLine(const LineSettings& next) {
     std::this_thread::sleep_for(characterTimes(line_, DrainCharacters));
     if (const int err = device.applyLine(next); err != 0) {
         device.applyLine(line_);
-        fail(err);
+        fail(device, err);
     }
     line_ = next;
 }
@@ -235,7 +236,7 @@ void TSerialComPort::setModemLines(bool dtr, bool rts) {
     }
     if (state_ == State::psOpen) {
         if (const int err = engine_->device().setModemLines(dtr, rts); err != 0) {
-            fail(err);
+            fail(engine_->device(), err);
         }
     }
     dtr_ = dtr;
