@@ -99,6 +99,19 @@ long PtyEndpoint::writeSome(const std::uint8_t* data, std::size_t size) {
     return -1;
 }
 
+// A pseudo-terminal clears PARENB whenever its settings change but keeps PARODD: odd parity
+// shows, even parity cannot be told from none.
+char PtyEndpoint::lineParity() const {
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0) {
+        return 'N';
+    }
+    if ((t.c_cflag & PARODD) != 0) {
+        return 'O';
+    }
+    return (t.c_cflag & PARENB) != 0 ? 'E' : 'N';
+}
+
 void PtyEndpoint::hangUp() {
     if (closeWatch_ >= 0) {
         ::close(closeWatch_);

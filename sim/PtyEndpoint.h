@@ -25,6 +25,10 @@ public:
     long readSome(std::uint8_t* data, std::size_t size);
     long writeSome(const std::uint8_t* data, std::size_t size);
 
+    // The parity the program (or a device server) set on the line: 'N', 'O' or 'E' (as far as
+    // a pseudo-terminal keeps it).
+    char lineParity() const;
+
     // Closes both ends: the program sees the device vanish.
     void hangUp();
 

@@ -167,6 +167,10 @@ void Simulator::run() {
                                     received_.begin() + static_cast<long>(received_.size() / 2));
                 }
                 received_.insert(received_.end(), buffer.begin(), buffer.begin() + got);
+                if (engine_.bootloader().active() &&
+                    paritiesInBootloader_.find(pty_.lineParity()) == std::string::npos) {
+                    paritiesInBootloader_ += pty_.lineParity();
+                }
                 // Paced, each byte takes a byte time on its way, after the one before it.
                 inbound_.push({buffer.begin(), buffer.begin() + got}, now);
             } else if (got < 0) {
@@ -357,6 +361,11 @@ bool Simulator::inBootloader() const {
 std::vector<std::uint8_t> Simulator::receivedImage() const {
     std::lock_guard lock(mutex_);
     return engine_.bootloader().image();
+}
+
+std::string Simulator::paritiesInBootloader() const {
+    std::lock_guard lock(mutex_);
+    return paritiesInBootloader_;
 }
 
 int Simulator::completedUpdates() const {

@@ -61,6 +61,9 @@ public:
     bool inBootloader() const;
     std::vector<std::uint8_t> receivedImage() const;
     int completedUpdates() const;
+    // The parities in force on the line ('N', 'O', 'E') whenever bytes reached the bootloader,
+    // each once, in the order first seen.
+    std::string paritiesInBootloader() const;
 
     // What the program sent: raw bytes (the oldest dropped beyond 1 MiB) and the requests.
     std::size_t bytesReceived() const;
@@ -110,6 +113,7 @@ private:
     std::vector<std::uint8_t> unwritten_; // taken from the queue, refused by the pty so far
     std::vector<std::uint8_t> received_;
     std::size_t bytesReceived_ = 0;
+    std::string paritiesInBootloader_;
     bool silent_ = false;
     bool hangUpWanted_ = false;
     bool announced_ = false;

@@ -5,6 +5,7 @@
 #include "params/ParameterBlock.h"
 #include "params/UnitConversions.h"
 #include "params/WordFields.h"
+#include "serial/NetworkAddress.h"
 #include "serial/PortDoctor.h"
 #include "serial/PortMap.h"
 #include "session/Settings.h"
@@ -67,6 +68,11 @@ std::optional<CtlFailure> CtlSession::open(const CtlArguments& arguments) {
         }
         number_ = *number;
     } else if (!device.isEmpty()) {
+        if (isNetworkPortName(device)) {
+            if (const NetworkAddressParse parsed = parseNetworkAddress(device); !parsed.address) {
+                return CtlFailure{ExitUsage, parsed.error};
+            }
+        }
         // The port number that reaches the device names it, as in the window's port list.
         mapped_ = false;
         for (int n = 1; n <= kDeviceOnlyNumber; ++n) {
@@ -144,9 +150,11 @@ KnownVersion CtlSession::knownVersion() const {
 
 CtlFailure CtlSession::noAnswer(LinkResult result, const QString& what) const {
     if (result == LinkResult::PortLost) {
-        return {ExitNoAnswer, QStringLiteral("the port %1 went away while waiting for %2: check "
-                                             "the adapter and its cable")
-                                  .arg(portName(), what)};
+        const QString check = isNetworkPortName(devicePath_)
+                                  ? QStringLiteral("the device server and the network")
+                                  : QStringLiteral("the adapter and its cable");
+        return {ExitNoAnswer, QStringLiteral("the port %1 went away while waiting for %2: check %3")
+                                  .arg(portName(), what, check)};
     }
     // A program that has the port open without locking it (cat, a terminal) takes the replies.
     const std::vector<PortHolder> holders = portHolders(devicePath_, DoctorSystem::current());

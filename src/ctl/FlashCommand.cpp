@@ -3,6 +3,7 @@
 #include "ctl/CtlCommands.h"
 #include "ctl/CtlOutput.h"
 #include "ctl/CtlSession.h"
+#include "serial/NetworkAddress.h"
 #include "service/UpdateRounds.h"
 #include "service/Xmodem.h"
 #include "session/BlockTransfer.h"
@@ -61,6 +62,9 @@ int runFlash(const CtlArguments& arguments) {
     CtlSession session;
     if (const auto failure = session.open(arguments)) {
         return fail(*failure);
+    }
+    if (const QString reason = fixedLineReason(session.devicePath()); !reason.isEmpty()) {
+        return fail(ExitUsage, reason + QStringLiteral("; nothing was sent"));
     }
     if (!arguments.has(QStringLiteral("--yes")) &&
         !confirmed({path, static_cast<std::uint64_t>(image.bytes.size()), session.portName()})) {

@@ -154,4 +154,17 @@ NetworkAddressParse parseNetworkAddress(const QString& text) {
     return {address, {}};
 }
 
+QString fixedLineReason(const QString& path) {
+    const NetworkAddressParse parsed = parseNetworkAddress(path);
+    if (!parsed.address || parsed.address->scheme != NetworkScheme::RawTcp) {
+        return {};
+    }
+    const NetworkAddress& a = *parsed.address;
+    return QStringLiteral("%1 passes bytes only and cannot switch to the parity the update needs: "
+                          "reach the device server as rfc2217://%2 (for ser2net, the accepter "
+                          "telnet(rfc2217),tcp,%3)")
+        .arg(a.text(), a.hostAndPort())
+        .arg(a.port);
+}
+
 } // namespace zuvo

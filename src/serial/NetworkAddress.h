@@ -33,4 +33,8 @@ struct NetworkAddressParse {
 
 NetworkAddressParse parseNetworkAddress(const QString& text);
 
+// Why the line settings of the port at path cannot change (a raw TCP port passes bytes only),
+// for a command that needs another parity; empty when they can.
+QString fixedLineReason(const QString& path);
+
 } // namespace zuvo

@@ -75,7 +75,8 @@ int connectOne(const addrinfo& ai, Clock::time_point deadline) {
 
 } // namespace
 
-std::string networkErrorText(const NetworkAddress& address, int err) {
+std::string networkErrorText(const NetworkAddress& address, int err,
+                             const std::string& refusedSetting) {
     const std::string where = address.hostAndPort().toStdString();
     switch (err) {
     case ECONNREFUSED:
@@ -88,9 +89,19 @@ std::string networkErrorText(const NetworkAddress& address, int err) {
     case EHOSTUNREACH:
     case ENETUNREACH:
         return "No route to " + address.host.toStdString() + ": check the address and the network";
+    case HostNotFound:
+        return "Host " + address.host.toStdString() +
+               " not found: check the name or use its address";
     case ECONNRESET:
     case EPIPE:
         return "The device server at " + where + " closed the connection";
+    case EPROTO:
+        return "The device server at " + where + " refused " +
+               (refusedSetting.empty() ? std::string("COM-port control")
+                                       : "the " + refusedSetting + " setting") +
+               " (for ser2net the accepter needs telnet(rfc2217))";
+    case ETIME:
+        return "The device server at " + where + " did not confirm the line settings";
     default:
         return "Connection to " + where + " failed: " + std::strerror(err);
     }
@@ -106,11 +117,11 @@ int connectToDeviceServer(const NetworkAddress& address, std::chrono::millisecon
     const QByteArray host = address.host.toUtf8();
     const std::string service = std::to_string(address.port);
     if (const int r = ::getaddrinfo(host.constData(), service.c_str(), &hints, &found); r != 0) {
-        const std::string text =
-            r == EAI_NONAME || r == EAI_NODATA
-                ? "Host " + host.toStdString() + " not found: check the name or use its address"
-                : "Looking up " + host.toStdString() + " failed: " + ::gai_strerror(r);
-        throw ESerialError(text, EHOSTUNREACH);
+        if (r == EAI_NONAME || r == EAI_NODATA) {
+            throw ESerialError(networkErrorText(address, HostNotFound), HostNotFound);
+        }
+        throw ESerialError("Looking up " + host.toStdString() + " failed: " + ::gai_strerror(r),
+                           HostNotFound);
     }
     int err = ETIMEDOUT;
     int fd = -1;

@@ -4,19 +4,26 @@
 
 #include "serial/NetworkAddress.h"
 
+#include <cerrno>
 #include <chrono>
+#include <string>
 
 namespace zuvo {
 
 inline constexpr std::chrono::milliseconds NetworkConnectLimit{3000};
 
 // Returns a connected, non-blocking socket with TCP_NODELAY and keepalive set. Throws
-// ESerialError with a text in network terms and the errno behind it (EAI_ errors of the name
-// lookup come as EHOSTUNREACH with their own text).
+// ESerialError with a text in network terms and the errno behind it.
 int connectToDeviceServer(const NetworkAddress& address,
                           std::chrono::milliseconds limit = NetworkConnectLimit);
 
-// The message for a failed connection to address.
-std::string networkErrorText(const NetworkAddress& address, int err);
+// The errno that stands for a host name that could not be looked up.
+inline constexpr int HostNotFound = EADDRNOTAVAIL;
+
+// One line in network terms for a failed connection or line setting: err is the errno (EPROTO:
+// the server refused a setting, named by refusedSetting, or COM-port control when it is empty;
+// ETIME: it confirmed nothing in time).
+std::string networkErrorText(const NetworkAddress& address, int err,
+                             const std::string& refusedSetting = {});
 
 } // namespace zuvo

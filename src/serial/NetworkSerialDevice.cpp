@@ -183,18 +183,7 @@ ssize_t NetworkSerialDevice::write(const void* buf, size_t len) {
 }
 
 std::string NetworkSerialDevice::errorText(int err) const {
-    const std::string where = address_.hostAndPort().toStdString();
-    if (err == EPROTO) {
-        const std::string what =
-            *refused_ != '\0' ? std::string("the ") + refused_ : std::string("COM-port control");
-        return "The device server at " + where + " refused " + what +
-               " (for ser2net the accepter needs telnet(rfc2217) and remctl)";
-    }
-    if (err == ETIME) {
-        return "The device server at " + where + " did not confirm the line settings within " +
-               std::to_string(ConfirmLimit.count() / 1000) + " s";
-    }
-    return networkErrorText(address_, err);
+    return networkErrorText(address_, err, refused_);
 }
 
 void NetworkSerialDevice::serverGone(int err) {

@@ -19,6 +19,8 @@ void explainNotSerial(PortDiagnosis& d, const struct stat& st);
 void explainInUse(PortDiagnosis& d);
 void explainRefused(PortDiagnosis& d);
 void explainFree(PortDiagnosis& d);
+// A network port: what the errno of the failure says about the device server.
+void explainNetwork(PortDiagnosis& d, int error);
 
 // The paragraph added when ModemManager may be probing the ttyACM device.
 QString modemManagerText(const PortDiagnosis& d);

@@ -1,5 +1,6 @@
 #include "serial/PortDoctor.h"
 
+#include "serial/NetworkAddress.h"
 #include "serial/PortAdvice.h"
 #include "serial/PortMap.h"
 #include "serial/PortPermission.h"
@@ -34,6 +35,11 @@ PortDiagnosis diagnosePort(int number, const QString& devicePath, int openError,
     PortDiagnosis d;
     d.number = number;
     d.devicePath = devicePath;
+    if (isNetworkPortName(devicePath)) {
+        d.problem = PortProblem::Network;
+        explainNetwork(d, openError);
+        return d;
+    }
     d.reached = reachedDevice(devicePath, system.root);
     if (openError != 0) {
         d.systemText = QString::fromLocal8Bit(std::strerror(openError));

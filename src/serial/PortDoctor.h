@@ -21,6 +21,7 @@ enum class PortProblem {
     InUse,        // another program holds it
     Refused,      // the device is there and free, yet opening it failed
     Free,         // nothing wrong can be seen now
+    Network,      // a network port whose device server could not be reached or used
 };
 
 struct PortDiagnosis {

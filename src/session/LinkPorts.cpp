@@ -4,6 +4,8 @@
 
 #include "session/Link.h"
 
+#include "serial/NetworkAddress.h"
+#include "serial/PortMap.h"
 #include "session/EventWait.h"
 
 #include <exception>
@@ -14,6 +16,14 @@ namespace {
 
 // The name a refused command sees while a port command runs.
 const QString PortSelection = QStringLiteral("COM port selection");
+
+// The probe's rate tests a local adapter; a network port is opened at the working rate, since
+// its device server, not a driver, decides what it takes.
+int openingBaud(int number, int baud) {
+    return baud == Link::kProbeBaud && isNetworkPortName(PortMap::global().devicePath(number))
+               ? Link::kWorkingBaud
+               : baud;
+}
 
 ESerialError serialErrorOf(const std::exception& error) {
     if (const auto* serial = dynamic_cast<const ESerialError*>(&error)) {
@@ -53,7 +63,7 @@ PortOpening Link::switchPort(int number, int baud) {
     try {
         port_.setOpen(false);
         port_.setComNumber(static_cast<quint16>(number));
-        port_.setBaud(baud);
+        port_.setBaud(openingBaud(number, baud));
         port_.setOpen(true);
         opening.opened = true;
     } catch (const std::exception& error) {
@@ -71,11 +81,11 @@ std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until) {
     const qint32 baudBefore = port_.Baud();
     // A port that cannot even be closed is probed like the others.
     closeQuietly();
-    port_.setBaud(baud);
     QList<int> opened;
     for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) {
         try {
             port_.setComNumber(static_cast<quint16>(n));
+            port_.setBaud(openingBaud(n, baud));
             port_.setOpen(true);
             handlePendingEvents();
             opened << n;

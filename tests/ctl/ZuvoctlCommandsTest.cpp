@@ -229,6 +229,7 @@ TEST_F(ZuvoctlTest, FlashDeliversTheImageIntactAfterTheConfirmation) {
     const std::vector<std::uint8_t> received = sim.receivedImage();
     ASSERT_GE(received.size(), static_cast<std::size_t>(image.size()));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(received.data()), image.size()), image);
+    EXPECT_EQ(sim.paritiesInBootloader(), "O");
     // The block is saved before the firmware changes.
     const QStringList lines = run.out.split('\n');
     ASSERT_TRUE(lines[0].startsWith("the block before the update is saved in " +

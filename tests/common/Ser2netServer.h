@@ -1,0 +1,146 @@
+#pragma once
+// A real ser2net on the loopback interface, with a configuration of its own, serving one device
+// three ways: RFC 2217, raw TCP, and Telnet without COM-port control (a server that refuses line
+// settings). Killed with the object.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zuvo::test {
+
+// Ports on the loopback interface that nothing listens on now, all different.
+inline std::vector<quint16> freeLoopbackPorts(int count) {
+    std::vector<int> sockets;
+    std::vector<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+            ports.push_back(ntohs(a.sin_port));
+        }
+        sockets.push_back(fd);
+    }
+    for (const int fd : sockets) {
+        ::close(fd);
+    }
+    return ports;
+}
+
+// True once something listens on the loopback port (read from /proc, so that no connection
+// makes the server open its device).
+inline bool listening(quint16 port) {
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString wanted = QStringLiteral(":%1 ").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            // Field 4 is the state; 0A is LISTEN.
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && (fields[1] + ' ').toUpper().endsWith(wanted.toLatin1()) &&
+                fields[3] == "0A") {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class Ser2netServer {
+public:
+    explicit Ser2netServer(const QString& device) {
+        const std::vector<quint16> ports = freeLoopbackPorts(3);
+        if (ports.size() != 3) {
+            ADD_FAILURE() << "no free loopback ports";
+            return;
+        }
+        rfc2217Port_ = ports[0];
+        rawPort_ = ports[1];
+        telnetPort_ = ports[2];
+        const QString program = QStandardPaths::findExecutable(
+            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        if (program.isEmpty()) {
+            ADD_FAILURE() << "ser2net is not installed: scripts/deps installs it";
+            return;
+        }
+        QFile config(folder_.filePath(QStringLiteral("ser2net.yaml")));
+        if (!config.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot write the ser2net configuration";
+            return;
+        }
+        const QString connector = QStringLiteral("serialdev,%1,9600n81,local").arg(device);
+        config.write(QStringLiteral("%YAML 1.1\n---\n"
+                                    "connection: &rfc2217\n"
+                                    "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
+                                    "  connector: %4\n"
+                                    "connection: &raw\n"
+                                    "  accepter: tcp,127.0.0.1,%2\n"
+                                    "  connector: %4\n"
+                                    "connection: &telnet\n"
+                                    "  accepter: telnet,tcp,127.0.0.1,%3\n"
+                                    "  connector: %4\n")
+                         .arg(rfc2217Port_)
+                         .arg(rawPort_)
+                         .arg(telnetPort_)
+                         .arg(connector)
+                         .toUtf8());
+        config.close();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
+                                 config.fileName(), QStringLiteral("-P"),
+                                 folder_.filePath(QStringLiteral("ser2net.pid"))});
+        for (int i = 0;
+             i < 250 && !(listening(rfc2217Port_) && listening(rawPort_) && listening(telnetPort_));
+             ++i) {
+            if (process_.state() == QProcess::NotRunning) {
+                break;
+            }
+            QThread::msleep(20);
+        }
+        ready_ = listening(rfc2217Port_) && listening(rawPort_) && listening(telnetPort_);
+        if (!ready_) {
+            ADD_FAILURE() << "ser2net did not start: " << process_.readAll().toStdString();
+        }
+    }
+
+    ~Ser2netServer() { kill(); }
+
+    bool ready() const { return ready_; }
+    QString rfc2217() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc2217Port_); }
+    QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort_); }
+    // Telnet without COM-port control: it refuses every line setting.
+    QString telnetOnly() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(telnetPort_); }
+
+    // The server dies at once, as a crashed box or a pulled cable would leave it.
+    void kill() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir folder_;
+    quint16 rfc2217Port_ = 0;
+    quint16 rawPort_ = 0;
+    quint16 telnetPort_ = 0;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+} // namespace zuvo::test
