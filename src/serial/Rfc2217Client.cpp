@@ -90,11 +90,8 @@ void Rfc2217Client::receive(const std::uint8_t* bytes, std::size_t len, Bytes& d
     got.data.swap(data);
     receiver_.feed(bytes, len, got);
     data.swap(got.data);
-    for (const Command& c : got.commands) {
-        handle(c);
-    }
-    for (const Subnegotiation& s : got.subnegotiations) {
-        handle(s);
+    for (const Event& event : got.events) {
+        std::visit([this](const auto& e) { handle(e); }, event);
     }
 }
 

@@ -40,7 +40,7 @@ void Receiver::feed(const std::uint8_t* bytes, std::size_t len, Received& out) {
             }
             break;
         case State::Verb:
-            out.commands.push_back({verb_, b});
+            out.events.emplace_back(Command{verb_, b});
             state_ = State::Data;
             break;
         case State::Sub:
@@ -62,8 +62,8 @@ void Receiver::feed(const std::uint8_t* bytes, std::size_t len, Received& out) {
                 state_ = State::Sub;
             } else if (b == SE) {
                 if (!subOverlong_ && !sub_.empty()) {
-                    out.subnegotiations.push_back(
-                        {sub_.front(), Bytes(sub_.begin() + 1, sub_.end())});
+                    out.events.emplace_back(
+                        Subnegotiation{sub_.front(), Bytes(sub_.begin() + 1, sub_.end())});
                 }
                 sub_.clear();
                 state_ = State::Data;

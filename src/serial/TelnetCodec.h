@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace zuvo::telnet {
@@ -42,11 +43,13 @@ struct Subnegotiation {
     bool operator==(const Subnegotiation&) const = default;
 };
 
-// What one piece of the server's stream held, in the order it came.
+using Event = std::variant<Command, Subnegotiation>;
+
+// What one piece of the server's stream held: its data, and its commands and subnegotiations in
+// the order they came (an answer may depend on what came before it).
 struct Received {
     Bytes data;
-    std::vector<Command> commands;
-    std::vector<Subnegotiation> subnegotiations;
+    std::vector<Event> events;
 };
 
 // Takes the server's stream apart. Keeps its state between calls, so an IAC pair, a command or

@@ -137,6 +137,15 @@ TEST(Rfc2217Client, DataIsEscapedAndKeptApartFromControlAndSuspension) {
     receive(client, answer(112, {3}));
     EXPECT_FALSE(client.hasOutgoing());
 
+    // Answers keep the order of what they answer, also within one read.
+    Bytes mixed = answer(100, {});
+    mixed.insert(mixed.end(), {IAC, WILL, 24});
+    receive(client, mixed);
+    const Bytes answers = client.takeOutgoing();
+    ASSERT_GE(answers.size(), 6U);
+    EXPECT_EQ(Bytes(answers.end() - 3, answers.end()), (Bytes{IAC, DONT, 24}));
+    EXPECT_EQ(Bytes(answers.begin(), answers.begin() + 4), (Bytes{IAC, SB, OptionComPort, 0}));
+
     client.requestPurge(false, true);
     EXPECT_EQ(client.takeOutgoing(), (Bytes{IAC, SB, OptionComPort, 12, 2, IAC, SE}));
 }

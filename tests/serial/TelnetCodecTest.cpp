@@ -64,10 +64,10 @@ TEST(TelnetCodec, StreamComesOutWholeHoweverItIsSplit) {
          {std::size_t(1), std::size_t(2), std::size_t(3), stream.size()}) {
         const Received out = feedInPieces(stream, piece);
         EXPECT_EQ(out.data, (Bytes{0x02, 0xFF, 0x10, 0x20, 0xFE, 0xFF})) << piece;
-        EXPECT_EQ(out.commands, (std::vector<Command>{{WILL, OptionBinary}})) << piece;
-        EXPECT_EQ(out.subnegotiations,
-                  (std::vector<Subnegotiation>{{OptionComPort, {101, 0x00, 0x00, 0x25, 0x80}},
-                                               {OptionComPort, {103, 0xFF}}}))
+        EXPECT_EQ(out.events,
+                  (std::vector<Event>{Command{WILL, OptionBinary},
+                                      Subnegotiation{OptionComPort, {101, 0x00, 0x00, 0x25, 0x80}},
+                                      Subnegotiation{OptionComPort, {103, 0xFF}}}))
             << piece;
     }
 }
@@ -80,6 +80,5 @@ TEST(TelnetCodec, EndlessOrBrokenSubnegotiationsAreDroppedAndDataGoesOn) {
     stream.insert(stream.end(), {IAC, SB, OptionComPort, 101, IAC, DO, OptionBinary, 0x06});
     const Received out = feedInPieces(stream, 4096);
     EXPECT_EQ(out.data, (Bytes{0x05, 0x06}));
-    EXPECT_TRUE(out.subnegotiations.empty());
-    EXPECT_EQ(out.commands, (std::vector<Command>{{DO, OptionBinary}}));
+    EXPECT_EQ(out.events, (std::vector<Event>{Command{DO, OptionBinary}}));
 }
