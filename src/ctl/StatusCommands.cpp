@@ -98,6 +98,7 @@ int runPorts(const CtlArguments& arguments) {
         ports.append(QJsonObject{{"port", entry.number},
                                  {"device", entry.devicePath},
                                  {"present", entry.present},
+                                 {"network", entry.network},
                                  {"adapter", textOrNull(entry.adapterName)},
                                  {"by_id", textOrNull(entry.byIdPath)},
                                  {"tied", isTied(entry)}});

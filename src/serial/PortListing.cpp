@@ -1,6 +1,7 @@
 #include "serial/PortListing.h"
 
 #include "serial/AdapterName.h"
+#include "serial/NetworkAddress.h"
 #include "serial/SerialAdapters.h"
 
 #include <QStringList>
@@ -31,6 +32,17 @@ std::vector<PortListEntry> listPorts(const PortMap& map, int highest, const QStr
         PortListEntry e;
         e.number = n;
         e.configuredPath = map.devicePath(n);
+        if (isNetworkPortName(e.configuredPath)) {
+            const NetworkAddressParse parsed = parseNetworkAddress(e.configuredPath);
+            e.network = true;
+            e.devicePath = e.configuredPath;
+            e.adapterName = !parsed.address ? QStringLiteral("not a usable address")
+                            : parsed.address->scheme == NetworkScheme::Rfc2217
+                                ? QStringLiteral("device server, RFC 2217")
+                                : QStringLiteral("device server, raw TCP");
+            entries.push_back(e);
+            continue;
+        }
         const QString reached = reachedDevice(e.configuredPath, root);
         e.present = !reached.isEmpty();
         e.devicePath = e.present ? reached : e.configuredPath;
@@ -60,8 +72,9 @@ QString formatPortListing(const std::vector<PortListEntry>& entries) {
     std::vector<QStringList> rows;
     for (const PortListEntry& e : entries) {
         QStringList row{QStringLiteral("COM%1").arg(e.number), e.devicePath,
-                        e.present ? (e.adapterName.isEmpty() ? QStringLiteral("-") : e.adapterName)
-                                  : QStringLiteral("not present"),
+                        e.present || e.network
+                            ? (e.adapterName.isEmpty() ? QStringLiteral("-") : e.adapterName)
+                            : QStringLiteral("not present"),
                         e.byIdPath.isEmpty() ? QStringLiteral("-") : e.byIdPath};
         if (isTied(e)) {
             row << QStringLiteral("(tied)");

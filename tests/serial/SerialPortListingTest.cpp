@@ -2,7 +2,10 @@
 #include "FakeSystemTree.h"
 #include "serial/PortListing.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zuvo;
 using zuvo::test::FakeSystemTree;
@@ -89,3 +92,28 @@ TEST(SerialPortListingDefaults, TheRealSystemIsListedFromCom1ToCom8) {
 }
 
 } // namespace
+
+// Network ports are listed by their address and kind, without connecting to them.
+TEST_F(SerialPortListing, NetworkPortsShowTheirAddressAndKind) {
+    map.setOverride(9, "rfc2217://plant-gw:2001");
+    map.setOverride(10, "tcp://[::1]:4001");
+    map.setOverride(11, "tcp://bad address:1");
+    const std::vector<PortListEntry> entries = listPorts(map, 4, tree.root());
+    const struct {
+        int number;
+        const char* adapter;
+    } expected[] = {{9, "device server, RFC 2217"},
+                    {10, "device server, raw TCP"},
+                    {11, "not a usable address"}};
+    for (const auto& e : expected) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const PortListEntry& p) { return p.number == e.number; });
+        ASSERT_NE(it, entries.end()) << e.number;
+        EXPECT_TRUE(it->network);
+        EXPECT_FALSE(it->present);
+        EXPECT_EQ(it->devicePath, it->configuredPath);
+        EXPECT_EQ(it->adapterName, e.adapter);
+    }
+    EXPECT_TRUE(formatPortListing(entries).contains(
+        QRegularExpression("COM9 +rfc2217://plant-gw:2001 +device server, RFC 2217 +-\n")));
+}
