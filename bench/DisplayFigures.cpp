@@ -1,6 +1,7 @@
 // The window's figure: from the last byte of a status reply on the line to the position readout
 // showing the new position.
 #include "BenchFigure.h"
+#include "PortVariants.h"
 
 #include "app/TForm1.h"
 #include "device/HexField.h"
@@ -49,9 +50,15 @@ std::vector<std::uint8_t> statusReply(std::int32_t position) {
     return frame;
 }
 
-void replyToDisplay() {
+} // namespace
+
+std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
     sim::PtyEndpoint pty;
-    PortMap::global().setOverride(BenchCom, QString::fromStdString(pty.slavePath()));
+    std::optional<QString> port = portFor(QString::fromStdString(pty.slavePath()));
+    if (!port) {
+        return {};
+    }
+    PortMap::global().setOverride(BenchCom, *port);
     TForm1 form;
     // The poll tick stays out of it: the replies come only from here.
     form.link().shutDown(0);
@@ -61,7 +68,7 @@ void replyToDisplay() {
     form.show();
     if (!form.link().openPort(BenchCom).opened) {
         std::printf("reply to display: the port did not open\n");
-        return;
+        return {};
     }
 
     std::mutex mutex;
@@ -145,16 +152,28 @@ void replyToDisplay() {
 
     if (latencies.size() < std::size_t(Replies)) {
         std::printf("reply to display: only %zu of %d replies shown\n", latencies.size(), Replies);
-        return;
+        return {};
     }
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) {
-        return latencies[std::size_t(q * double(latencies.size() - 1))];
-    };
+    return latencies;
+}
+
+double quantile(const std::vector<double>& sorted, double q) {
+    return sorted.empty() ? 0 : sorted[std::size_t(q * double(sorted.size() - 1))];
+}
+
+namespace {
+
+void replyToDisplay() {
+    const std::vector<double> latencies =
+        replyToDisplayLatencies([](const QString& device) { return device; });
+    if (latencies.empty()) {
+        return;
+    }
     std::printf("%d status replies, last byte written to the position readout showing it\n",
                 Replies);
-    printFigure("reply to display p50", at(0.50), "ms", 2);
-    printFigure("reply to display p99", at(0.99), "ms", 2);
+    printFigure("reply to display p50", quantile(latencies, 0.50), "ms", 2);
+    printFigure("reply to display p99", quantile(latencies, 0.99), "ms", 2);
 }
 
 RegisterFigure displayFigure{"reply-to-display",

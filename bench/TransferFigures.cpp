@@ -2,11 +2,13 @@
 // send against its time on the wire. The send reads the block back after its last word, so
 // both count that read too.
 #include "BenchFigure.h"
+#include "PortVariants.h"
 
 #include "app/AppStartup.h"
 #include "app/TForm1.h"
 #include "app/pages/ParameterTransfer.h"
 #include "device/RequestFrames.h"
+#include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "session/Link.h"
 #include "tests/gui/SimulatedLink.h"
@@ -124,25 +126,43 @@ void ownTimePerWord() {
     printFigure("own time per word", (total - bare) / Rounds / Words, "ms", 0.5);
 }
 
+constexpr int PacedRounds = 5;
+
 void pacedSend() {
-    sim::SimOptions options;
-    options.pace = true;
-    test::SimulatedLink link(options);
-    TForm1 form;
-    form.parts().appStartup.FormCreate({});
-    form.link().stopAskingForBlock();
-    constexpr int PacedRounds = 5;
-    double total = 0;
-    for (int i = 0; i < PacedRounds; ++i) {
-        total += sendMs(form, link.sim);
+    const double ms = pacedSendMeanMs([](const QString& device) { return device; });
+    if (ms <= 0) {
+        return;
     }
     // The simulator paces both directions, so the send is measured whole: every frame reaches
     // the controller model a byte time per byte after it left, and every acknowledge as late.
     const double wire = Words * WireMsPerWord + ReadBackBytes * ByteMs;
     std::printf("  mean of %d sends, floor: 36 x 11 bytes and the read-back's %d on the wire\n",
                 PacedRounds, ReadBackBytes);
-    printFloorFigure("paced send", total / PacedRounds, wire, 1.1);
+    printFloorFigure("paced send", ms, wire, 1.1);
 }
+
+} // namespace
+
+double pacedSendMeanMs(const PortForDevice& portFor) {
+    sim::SimOptions options;
+    options.pace = true;
+    test::SimulatedLink link(options);
+    const std::optional<QString> port = portFor(QString::fromStdString(link.sim.slavePath()));
+    if (!port) {
+        return 0;
+    }
+    PortMap::global().setOverride(1, *port);
+    TForm1 form;
+    form.parts().appStartup.FormCreate({});
+    form.link().stopAskingForBlock();
+    double total = 0;
+    for (int i = 0; i < PacedRounds; ++i) {
+        total += sendMs(form, link.sim);
+    }
+    return total / PacedRounds;
+}
+
+namespace {
 
 RegisterFigure ownTimeFigure{"send-block-own",
                              "Send Parameter-Block of 36 words, simulator acknowledging at once: "

@@ -1,11 +1,13 @@
 // The firmware update against the simulated bootloader, and the recording view's cost per sample.
 #include "BenchFigure.h"
+#include "PortVariants.h"
 #include "UpdateImage.h"
 
 #include "app/AppStartup.h"
 #include "app/TForm1.h"
 #include "app/service/FirmwareUpdate.h"
 #include "app/service/PositionRecording.h"
+#include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "tests/gui/SimulatedLink.h"
 
@@ -21,11 +23,6 @@ namespace zuvo::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The procedure's own pauses: the settle before the file is chosen, and 200 ms after every
-// acknowledged block. The final wait ends with the bootloader's answer to EOT.
-constexpr double SettleMs = 200;
-constexpr double PauseFloorMs = SettleMs + Pages * AckPauseMs;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -74,11 +71,8 @@ void updateAtOnce() {
 }
 
 void updatePaced() {
-    sim::SimOptions options;
-    options.pace = true;
-    test::SimulatedLink link(options);
-    double ms = 0;
-    if (!runUpdate(link, ms)) {
+    const double ms = pacedUpdateMs([](const QString& device) { return device; });
+    if (ms <= 0) {
         return;
     }
     // The simulator paces both directions ('C', one ACK a block, the ACK of EOT, and every
@@ -88,6 +82,23 @@ void updatePaced() {
                 Pages);
     printFloorFigure("paced update", ms, floor, 1.03);
 }
+
+} // namespace
+
+double pacedUpdateMs(const PortForDevice& portFor) {
+    sim::SimOptions options;
+    options.pace = true;
+    test::SimulatedLink link(options);
+    const std::optional<QString> port = portFor(QString::fromStdString(link.sim.slavePath()));
+    if (!port) {
+        return 0;
+    }
+    PortMap::global().setOverride(1, *port);
+    double ms = 0;
+    return runUpdate(link, ms) ? ms : 0;
+}
+
+namespace {
 
 void recordingSample() {
     constexpr int Samples = 20000;

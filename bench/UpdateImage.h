@@ -13,6 +13,10 @@ inline constexpr int ImageBytes = 64 * 1024;
 inline constexpr int Pages = ImageBytes / 128;
 // 200 ms after every acknowledged block.
 inline constexpr double AckPauseMs = 200;
+// The procedure's own pauses: the settle before the file is chosen, and 200 ms after every
+// acknowledged block. The final wait ends with the bootloader's answer to EOT.
+inline constexpr double SettleMs = 200;
+inline constexpr double PauseFloorMs = SettleMs + Pages * AckPauseMs;
 // 10 bits a byte at 9600 baud.
 inline constexpr double ByteMs = 10 * 1000.0 / 9600;
 // Both directions paced: FL and 'C', every block and its ACK, EOT and its ACK.

@@ -1,7 +1,7 @@
 #pragma once
 // A real ser2net on the loopback interface, with a configuration of its own, serving one device
 // three ways: RFC 2217, raw TCP, and Telnet without COM-port control (a server that refuses line
-// settings). Killed with the object.
+// settings). Killed with the object. Used by the tests and by zuvo-bench.
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -66,7 +65,7 @@ public:
     explicit Ser2netServer(const QString& device) {
         const std::vector<quint16> ports = freeLoopbackPorts(3);
         if (ports.size() != 3) {
-            ADD_FAILURE() << "no free loopback ports";
+            problem_ = QStringLiteral("no free loopback ports");
             return;
         }
         rfc2217Port_ = ports[0];
@@ -75,22 +74,28 @@ public:
         const QString program = QStandardPaths::findExecutable(
             QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
         if (program.isEmpty()) {
-            ADD_FAILURE() << "ser2net is not installed: scripts/deps installs it";
+            problem_ = QStringLiteral("ser2net is not installed: scripts/deps installs it");
             return;
         }
         QFile config(folder_.filePath(QStringLiteral("ser2net.yaml")));
         if (!config.open(QIODevice::WriteOnly)) {
-            ADD_FAILURE() << "cannot write the ser2net configuration";
+            problem_ = QStringLiteral("cannot write the ser2net configuration");
             return;
         }
         const QString connector = QStringLiteral("serialdev,%1,9600n81,local").arg(device);
+        // As the README advises: replies go on at once (no waiting for more characters) and
+        // without Nagle's delay.
         config.write(QStringLiteral("%YAML 1.1\n---\n"
                                     "connection: &rfc2217\n"
-                                    "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
+                                    "  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,%1\n"
                                     "  connector: %4\n"
+                                    "  options:\n"
+                                    "    chardelay: false\n"
                                     "connection: &raw\n"
-                                    "  accepter: tcp,127.0.0.1,%2\n"
+                                    "  accepter: tcp(nodelay),127.0.0.1,%2\n"
                                     "  connector: %4\n"
+                                    "  options:\n"
+                                    "    chardelay: false\n"
                                     "connection: &telnet\n"
                                     "  accepter: telnet,tcp,127.0.0.1,%3\n"
                                     "  connector: %4\n")
@@ -114,13 +119,16 @@ public:
         }
         ready_ = listening(rfc2217Port_) && listening(rawPort_) && listening(telnetPort_);
         if (!ready_) {
-            ADD_FAILURE() << "ser2net did not start: " << process_.readAll().toStdString();
+            problem_ = QStringLiteral("ser2net did not start: ") +
+                       QString::fromLocal8Bit(process_.readAll());
         }
     }
 
     ~Ser2netServer() { kill(); }
 
     bool ready() const { return ready_; }
+    // Why it is not ready.
+    const QString& problem() const { return problem_; }
     QString rfc2217() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc2217Port_); }
     QString raw() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(rawPort_); }
     // Telnet without COM-port control: it refuses every line setting.
@@ -141,6 +149,7 @@ private:
     quint16 telnetPort_ = 0;
     QProcess process_;
     bool ready_ = false;
+    QString problem_;
 };
 
 } // namespace zuvo::test

@@ -63,7 +63,7 @@ protected:
 
 // Status, read, write with read-back and restore work the same over both kinds of port.
 TEST_P(ZuvoctlEveryNetworkPortTest, EveryBlockCommandWorksThroughTheDeviceServer) {
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
     const CtlRun status = zuvoctl({"status", "--json", "--device", address()});
     ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
     EXPECT_EQ(status.json()["device"].toString(), address());
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Rfc2217AndRawTcp, ZuvoctlEveryNetworkPortTest, ::testin
 // The image's 0xFF bytes cross the Telnet layer doubled and arrive single; the server switched
 // the line to odd parity for the bootloader, and back.
 TEST_F(ZuvoctlNetworkTest, FlashOverRfc2217DeliversBytesIntactWithOddParity) {
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
     const QByteArray image = imageFullOfFF(3 * 128 + 40);
     const QString path = writeFile(folder, "image.BIN", image);
     const CtlRun run = zuvoctl({"flash", path, "--yes", "--device", server.rfc2217()}, {}, 60000);
@@ -105,7 +105,7 @@ TEST_F(ZuvoctlNetworkTest, FlashOverRfc2217DeliversBytesIntactWithOddParity) {
 }
 
 TEST_F(ZuvoctlNetworkTest, FlashOverRawTcpIsRefusedBeforeAnythingIsSent) {
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
     const QString path = writeFile(folder, "image.BIN", imageFullOfFF(200));
     const CtlRun run = zuvoctl({"flash", path, "--yes", "--device", server.raw()});
     EXPECT_EQ(run.exitCode, 2);
@@ -117,7 +117,7 @@ TEST_F(ZuvoctlNetworkTest, FlashOverRawTcpIsRefusedBeforeAnythingIsSent) {
 
 // Each fault: status 1, one line in network terms, no hang beyond the documented waits.
 TEST_F(ZuvoctlNetworkTest, ServersThatCannotBeUsedAreToldInNetworkTerms) {
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
     // A server that accepts connections and never says a word: the kernel accepts for it.
     const int mute = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -167,7 +167,7 @@ TEST_F(ZuvoctlNetworkTest, MalformedAddressesAreUsageErrorsThatShowTheForms) {
 // The server dies in the middle of a write: the write stops, counts as not verified and names
 // the backup; no word goes out twice.
 TEST_F(ZuvoctlNetworkSlowAckTest, AServerThatDiesMidWriteEndsItWithItsBackup) {
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
     const QString path = writeFile(folder, "cylinder.ZDF", test::kExampleParameterFile);
     QProcess process;
     process.setProcessEnvironment(environment());

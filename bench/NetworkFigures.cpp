@@ -1,0 +1,84 @@
+// The same measurements through a real ser2net on the loopback interface, each against the
+// local pseudo-terminal's figure taken in the same run.
+#include "BenchFigure.h"
+#include "PortVariants.h"
+#include "UpdateImage.h"
+
+#include "tests/common/Ser2netServer.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace zuvo::bench {
+
+namespace {
+
+// A server for each measurement: it serves the device the measurement makes, for as long as
+// the measurement runs.
+struct ThroughServer {
+    std::unique_ptr<test::Ser2netServer> server;
+    std::optional<QString> operator()(const QString& device) {
+        server = std::make_unique<test::Ser2netServer>(device);
+        if (!server->ready()) {
+            std::printf("  ser2net: %s\n", qPrintable(server->problem()));
+            return std::nullopt;
+        }
+        return server->rfc2217();
+    }
+};
+
+std::optional<QString> local(const QString& device) {
+    return device;
+}
+
+void networkReplyToDisplay() {
+    const std::vector<double> near = replyToDisplayLatencies(local);
+    ThroughServer through;
+    const std::vector<double> far = replyToDisplayLatencies(std::ref(through));
+    if (near.empty() || far.empty()) {
+        return;
+    }
+    std::printf("  p50 %.3f ms local, %.3f ms through ser2net; p99 %.3f ms, %.3f ms\n",
+                quantile(near, 0.5), quantile(far, 0.5), quantile(near, 0.99), quantile(far, 0.99));
+    printFloorFigure("rfc2217 reply to display p50", quantile(far, 0.5), quantile(near, 0.5), 1.05);
+}
+
+void networkPacedSend() {
+    const double near = pacedSendMeanMs(local);
+    ThroughServer through;
+    const double far = pacedSendMeanMs(std::ref(through));
+    if (near <= 0 || far <= 0) {
+        return;
+    }
+    std::printf("  36 words and the read-back at 9600 baud: %.1f ms local, %.1f ms through "
+                "ser2net\n",
+                near, far);
+    printFloorFigure("rfc2217 paced send", far, near, 1.05);
+}
+
+void networkPacedUpdate() {
+    ThroughServer through;
+    const double ms = pacedUpdateMs(std::ref(through));
+    if (ms <= 0) {
+        return;
+    }
+    const double floor = PauseFloorMs + UpdateWireMs;
+    std::printf("  floor: pauses and wire %.0f ms (%d pages)\n", floor, Pages);
+    printFloorFigure("rfc2217 paced update", ms, floor, 1.03);
+}
+
+RegisterFigure replyFigure{"rfc2217-reply-to-display",
+                           "reply to display through ser2net (RFC 2217) against a local "
+                           "pseudo-terminal, p50",
+                           networkReplyToDisplay};
+RegisterFigure sendFigure{"rfc2217-send-paced",
+                          "paced send of 36 words with read-back through ser2net against a local "
+                          "pseudo-terminal",
+                          networkPacedSend};
+RegisterFigure updateFigure{"rfc2217-update-64k-paced",
+                            "paced firmware update of 64 KiB through ser2net against its floor",
+                            networkPacedUpdate};
+
+} // namespace
+
+} // namespace zuvo::bench
