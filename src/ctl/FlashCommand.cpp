@@ -103,11 +103,11 @@ int runFlash(const CtlArguments& arguments) {
 
     switch (outcome) {
     case FirmwareOutcome::Delivered:
-        print(stdout, QStringLiteral("%1 (%2 bytes) on %3\n")
-                          .arg(updateDeliveredText(path,
-                                                   static_cast<std::uint64_t>(image.bytes.size())))
-                          .arg(image.bytes.size())
-                          .arg(session.portName()));
+        print(stdout,
+              QStringLiteral("%1 (%2 bytes) on %3\n")
+                  .arg(updateDeliveredText(path, static_cast<std::uint64_t>(image.bytes.size())))
+                  .arg(image.bytes.size())
+                  .arg(session.portName()));
         return ExitDone;
     case FirmwareOutcome::Cancelled:
         return fail(ExitNoAnswer,
@@ -118,10 +118,10 @@ int runFlash(const CtlArguments& arguments) {
                         : QStringLiteral("update cancelled before the bootloader answered: no "
                                          "block was sent, parity is back to none"));
     case FirmwareOutcome::PortLost:
-        return fail(ExitNoAnswer,
-                    QStringLiteral("the port %1 went away during the update: ")
-                            .arg(session.portName()) +
-                        updateIncompleteText(QStringLiteral("reconnect and run flash")));
+        return fail(
+            ExitNoAnswer,
+            QStringLiteral("the port %1 went away during the update: ").arg(session.portName()) +
+                updateIncompleteText(QStringLiteral("reconnect and run flash")));
     case FirmwareOutcome::GaveUp:
         break;
     }

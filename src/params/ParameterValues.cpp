@@ -234,7 +234,7 @@ QString switchPositionRuleText(int k, const QString& text, std::optional<Geometr
 bool switchPositionBelowPrevious(const QString& text, const QString& previousText) {
     const std::optional<double> mm = editorDecimal(text);
     const std::optional<double> previous = editorDecimal(previousText);
-    return mm && previous && *mm < *previous;
+    return mm && *mm != NotSetMm && previous && *mm < *previous;
 }
 
 QString switchPositionOrderText(int k, const QString& text, const QString& previousText) {

@@ -15,17 +15,16 @@ namespace {
 std::vector<FieldTip> makeTable() {
     std::vector<FieldTip> table = {
         // Cylinder Settings.
-        {QStringLiteral("Laenge"), QStringLiteral("Stroke of the cylinder in mm: ") +
-                                       strokeRangeText()},
+        {QStringLiteral("Laenge"),
+         QStringLiteral("Stroke of the cylinder in mm: ") + strokeRangeText()},
         {QStringLiteral("UpDown2"), QStringLiteral("Stroke in steps of %1 mm, %2..%3 mm")
                                         .arg(StrokeStepMm)
                                         .arg(MinSpunStrokeMm)
                                         .arg(MaxSpunStrokeMm)},
         {QStringLiteral("Turns"),
          QStringLiteral("Sensor revolutions over the whole stroke: ") + turnsRangeText()},
-        {QStringLiteral("UpDown1"), QStringLiteral("Turns one at a time, %1..%2")
-                                        .arg(MinSpunTurns)
-                                        .arg(MaxTurns)},
+        {QStringLiteral("UpDown1"),
+         QStringLiteral("Turns one at a time, %1..%2").arg(MinSpunTurns).arg(MaxTurns)},
         // Digital Output Configuration.
         {QStringLiteral("Hysterese"),
          QStringLiteral("Hysteresis of the switch points in mm, two decimals: from 0 up to what "
@@ -66,10 +65,8 @@ std::vector<FieldTip> makeTable() {
          QStringLiteral("Reed state as an angle: the state number times 45\u00B0")},
         {QStringLiteral("AbValueInd1"),
          QStringLiteral("Sensor revolutions counted from the zero position")},
-        {QStringLiteral("AbValueInd2"),
-         QStringLiteral("Turns counted by the reed switches")},
-        {QStringLiteral("ABSPos"),
-         QStringLiteral("Position as a share of the stroke: 0..100 %")},
+        {QStringLiteral("AbValueInd2"), QStringLiteral("Turns counted by the reed switches")},
+        {QStringLiteral("ABSPos"), QStringLiteral("Position as a share of the stroke: 0..100 %")},
         {QStringLiteral("AbGradient1"), QStringLiteral("The cylinder")},
         {QStringLiteral("AbGradient2"),
          QStringLiteral("Position along the stroke, on the scale of the switch-position ruler "
@@ -144,10 +141,12 @@ void FieldTips::show(QWidget* field) {
     const std::array<QStringList, 2>& all = reasons_[field];
     const QStringList& fromFile = all[static_cast<std::size_t>(Source::File)];
     QStringList lines = fromFile;
+    lines.removeDuplicates();
     // A file's value that a page rule refuses too carries that rule's text with its origin.
     for (const QString& rule : all[static_cast<std::size_t>(Source::Rule)]) {
-        const bool told = std::any_of(fromFile.begin(), fromFile.end(),
-                                      [&rule](const QString& line) { return line.startsWith(rule); });
+        const bool told =
+            std::any_of(fromFile.begin(), fromFile.end(),
+                        [&rule](const QString& line) { return line.startsWith(rule); });
         if (!told && !lines.contains(rule)) {
             lines << rule;
         }

@@ -11,8 +11,7 @@
 
 namespace zuvo {
 
-FileProblemMarks::FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls,
-                                   FieldTips& tips)
+FileProblemMarks::FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls, FieldTips& tips)
     : ui_(ui), controls_(controls), tips_(tips) {}
 
 std::vector<QWidget*> FileProblemMarks::widgetsOf(PageControl control) const {

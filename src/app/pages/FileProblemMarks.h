@@ -1,8 +1,8 @@
 #pragma once
 // Marks on the editor pages for the values of a parameter file that cannot be used as written:
 // the controls that show such a value turn red, with the reason and the file's key as their
-// tooltip (FieldTips), for as long as the editor model keeps the problem (until the user changes one of the
-// values, or another file or a received block is shown).
+// tooltip (FieldTips), for as long as the editor model keeps the problem (until the user changes
+// one of the values, or another file or a received block is shown).
 
 #include "params/EditorModel.h"
 

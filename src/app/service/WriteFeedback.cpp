@@ -19,8 +19,7 @@ WriteFeedback::WriteFeedback(QWidget& window, Link& link, PollCycle& pollCycle)
     QObject::connect(&link, &Link::acknowledgeReceived, &window, [this] { acknowledged(); });
     // Another command's acknowledge is not this frame's.
     QObject::connect(&link, &Link::exchangeStarted, &window, [this] { dropAcknowledge(); });
-    QObject::connect(&link, &Link::relayTestSent, &window,
-                     [this](int relay) { relaySent(relay); });
+    QObject::connect(&link, &Link::relayTestSent, &window, [this](int relay) { relaySent(relay); });
     QObject::connect(&link, &Link::replyRecognised, &window, [this] {
         if (relaySent_) {
             show(*relaySent_, FrameFate::Acknowledged);
