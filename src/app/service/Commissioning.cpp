@@ -26,7 +26,7 @@ constexpr int kTestDataResumeMs = 200;
 Commissioning::Commissioning(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
                              EditorMapping& mapping)
     : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), mapping_(mapping),
-      feedback_(window, link, pollCycle) {
+      feedback_(link, pollCycle) {
     QObject::connect(ui.LMDButton1, &QPushButton::clicked, &window_, [this] { LMDButton1Click(); });
     QObject::connect(ui.Kali_4mA, &QSlider::valueChanged, &window_, [this] { Kali_4mAChange(); });
     QObject::connect(ui.Kali_10V, &QSlider::valueChanged, &window_, [this] { Kali_10VChange(); });

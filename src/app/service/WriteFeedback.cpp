@@ -2,31 +2,31 @@
 
 #include "app/PollCycle.h"
 
-#include <QWidget>
-
 namespace zuvo {
 
-WriteFeedback::WriteFeedback(QWidget& window, Link& link, PollCycle& pollCycle)
+WriteFeedback::WriteFeedback(Link& link, PollCycle& pollCycle)
     : link_(link), pollCycle_(pollCycle) {
+    // The connections end with this object, not with the window.
+    QObject* const context = &acknowledgeTimer_;
     acknowledgeTimer_.setSingleShot(true);
     acknowledgeTimer_.setInterval(Link::kAckWaitMs);
-    QObject::connect(&acknowledgeTimer_, &QTimer::timeout, &window, [this] {
+    QObject::connect(&acknowledgeTimer_, &QTimer::timeout, context, [this] {
         if (acknowledge_) {
             show(*acknowledge_, FrameFate::NotAcknowledged);
             acknowledge_.reset();
         }
     });
-    QObject::connect(&link, &Link::acknowledgeReceived, &window, [this] { acknowledged(); });
+    QObject::connect(&link, &Link::acknowledgeReceived, context, [this] { acknowledged(); });
     // Another command's acknowledge is not this frame's.
-    QObject::connect(&link, &Link::exchangeStarted, &window, [this] { dropAcknowledge(); });
-    QObject::connect(&link, &Link::relayTestSent, &window, [this](int relay) { relaySent(relay); });
-    QObject::connect(&link, &Link::replyRecognised, &window, [this] {
+    QObject::connect(&link, &Link::exchangeStarted, context, [this] { dropAcknowledge(); });
+    QObject::connect(&link, &Link::relayTestSent, context, [this](int relay) { relaySent(relay); });
+    QObject::connect(&link, &Link::replyRecognised, context, [this] {
         if (relaySent_) {
             show(*relaySent_, FrameFate::Acknowledged);
             relaySent_.reset();
         }
     });
-    QObject::connect(&link, &Link::connectionChanged, &window,
+    QObject::connect(&link, &Link::connectionChanged, context,
                      [this](Connection connection) { connectionChanged(connection); });
 }
 
@@ -79,9 +79,9 @@ void WriteFeedback::connectionChanged(Connection connection) {
     }
     switch (connection) {
     case Connection::Answering:
-        show(*relaySent_, FrameFate::Acknowledged);
-        break;
     case Connection::Silent:
+        // The next poll goes out and no reply came for the relay test's (during the sensor
+        // check the tick counts a lost reply as answered, so only the reply itself counts).
         show(*relaySent_, FrameFate::NotAcknowledged);
         break;
     case Connection::Reopened:

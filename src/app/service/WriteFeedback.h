@@ -1,8 +1,8 @@
 #pragma once
 // The status bar's word on the commands that write one frame and wait for nothing: what they
 // sent and whether the controller took it. "Set Zero Position" hears the controller's
-// acknowledge after its exchange has ended; a relay test counts as taken when the poll it
-// replaced was answered. The link's own texts ("USB disconnected") are left standing.
+// acknowledge after its exchange has ended; a relay test counts as taken when a reply comes
+// before the next poll goes out. The link's own texts ("USB disconnected") are left standing.
 
 #include "device/FrameBytes.h"
 #include "service/CommandFeedback.h"
@@ -13,15 +13,13 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace zuvo {
 
 class PollCycle;
 
 class WriteFeedback {
 public:
-    WriteFeedback(QWidget& window, Link& link, PollCycle& pollCycle);
+    WriteFeedback(Link& link, PollCycle& pollCycle);
 
     // `frame` of `command` went out: the next acknowledge within Link::kAckWaitMs is its own,
     // unless another exchange starts first.
