@@ -107,24 +107,25 @@ int runFlash(const CtlArguments& arguments) {
 
     switch (outcome) {
     case FirmwareOutcome::Delivered:
-        print(stdout, QStringLiteral("%1 bytes (%2 pages) delivered to the bootloader on %3\n")
-                          .arg(image.bytes.size())
-                          .arg(xmodemPageCount(static_cast<std::uint64_t>(image.bytes.size())))
-                          .arg(session.portName()));
+        print(stdout,
+              QStringLiteral("%1 (%2 bytes) on %3\n")
+                  .arg(updateDeliveredText(path, static_cast<std::uint64_t>(image.bytes.size())))
+                  .arg(image.bytes.size())
+                  .arg(session.portName()));
         return ExitDone;
     case FirmwareOutcome::Cancelled:
         return fail(ExitNoAnswer,
                     transfer.eotSent()
-                        ? QStringLiteral("update cancelled: the transfer was ended with EOT, the "
-                                         "image is incomplete, parity is back to none; run flash "
-                                         "again before using the controller")
+                        ? QStringLiteral("update cancelled: the transfer was ended with EOT, "
+                                         "parity is back to none; ") +
+                              updateIncompleteText(QStringLiteral("run flash"))
                         : QStringLiteral("update cancelled before the bootloader answered: no "
                                          "block was sent, parity is back to none"));
     case FirmwareOutcome::PortLost:
-        return fail(ExitNoAnswer, QStringLiteral("the port %1 went away during the update: the "
-                                                 "image is incomplete; reconnect and run flash "
-                                                 "again")
-                                      .arg(session.portName()));
+        return fail(
+            ExitNoAnswer,
+            QStringLiteral("the port %1 went away during the update: ").arg(session.portName()) +
+                updateIncompleteText(QStringLiteral("reconnect and run flash")));
     case FirmwareOutcome::GaveUp:
         break;
     }

@@ -190,28 +190,22 @@ QString fileKeyOf(ValueField field) {
     }
 }
 
-QString unusableFieldText(ValueField field, const ParameterValues& values) {
-    const std::optional<Geometry> geometry = valuesGeometry(values);
-    switch (field) {
-    case ValueField::Stroke:
-        return strokeRuleText();
-    case ValueField::Turns:
-        return turnsRuleText();
-    case ValueField::Hysteresis: {
-        const std::optional<double> mm = editorDecimal(values.hysteresisMm);
-        if (mm && *mm >= 0 && geometry && !HysteresisFitsWord(*mm, *geometry)) {
-            return QStringLiteral("the hysteresis of %1 mm is more counts than its word holds "
-                                  "(at most %2 mm with this stroke and turns)")
-                .arg(millimetres(*mm), millimetres(largestHysteresis(*geometry)));
-        }
-        return QStringLiteral("the hysteresis must be a number of mm (at most two decimals, "
-                              "not negative)");
+QString hysteresisRuleText(const QString& text, std::optional<Geometry> geometry) {
+    const std::optional<double> mm = editorDecimal(text);
+    if (mm && *mm >= 0 && geometry && !HysteresisFitsWord(*mm, *geometry)) {
+        return QStringLiteral("the hysteresis of %1 mm is more counts than its word holds "
+                              "(at most %2 mm with this stroke and turns)")
+            .arg(millimetres(*mm), millimetres(largestHysteresis(*geometry)));
     }
-    default:
-        break;
+    if (geometry) {
+        return QStringLiteral("the hysteresis must be a number of 0..%1 mm (at most two decimals)")
+            .arg(millimetres(largestHysteresis(*geometry)));
     }
-    const int k = switchPositionOf(field);
-    const QString& text = values.switchPositionsMm[static_cast<std::size_t>(k - 1)];
+    return QStringLiteral("the hysteresis must be a number of mm (at most two decimals, "
+                          "not negative)");
+}
+
+QString switchPositionRuleText(int k, const QString& text, std::optional<Geometry> geometry) {
     const std::optional<double> mm = editorDecimal(text);
     switch (checkSwitchPosition(text, geometry)) {
     case SwitchPositionCheck::Negative:
@@ -235,6 +229,39 @@ QString unusableFieldText(ValueField field, const ParameterValues& values) {
     return QStringLiteral("switch position %1 must be a number of mm within the stroke (at most "
                           "two decimals; -1 means not set)")
         .arg(k);
+}
+
+bool switchPositionBelowPrevious(const QString& text, const QString& previousText) {
+    const std::optional<double> mm = editorDecimal(text);
+    const std::optional<double> previous = editorDecimal(previousText);
+    return mm && *mm != NotSetMm && previous && *mm < *previous;
+}
+
+QString switchPositionOrderText(int k, const QString& text, const QString& previousText) {
+    return QStringLiteral("switch position %1 (%2 mm) lies below switch position %3 (%4 mm): the "
+                          "positions rise from 1 to 8, so it should be at least %4 mm (or -1, "
+                          "not set)")
+        .arg(k)
+        .arg(millimetres(editorDecimal(text).value_or(0)))
+        .arg(k - 1)
+        .arg(millimetres(editorDecimal(previousText).value_or(0)));
+}
+
+QString unusableFieldText(ValueField field, const ParameterValues& values) {
+    const std::optional<Geometry> geometry = valuesGeometry(values);
+    switch (field) {
+    case ValueField::Stroke:
+        return strokeRuleText();
+    case ValueField::Turns:
+        return turnsRuleText();
+    case ValueField::Hysteresis:
+        return hysteresisRuleText(values.hysteresisMm, geometry);
+    default:
+        break;
+    }
+    const int k = switchPositionOf(field);
+    return switchPositionRuleText(k, values.switchPositionsMm[static_cast<std::size_t>(k - 1)],
+                                  geometry);
 }
 
 PageControl pageControlOf(ValueField field) {

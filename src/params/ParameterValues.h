@@ -104,6 +104,16 @@ bool switchPositionUsable(SwitchPositionCheck check);
 // their word on a cylinder of `geometry` when it is known.
 bool hysteresisUsable(const QString& text, std::optional<Geometry> geometry);
 
+// Why a hysteresis text is not usable (hysteresisUsable), with the range it must lie in.
+QString hysteresisRuleText(const QString& text, std::optional<Geometry> geometry);
+// Why switch position k's text is not usable (checkSwitchPosition), with what it must be.
+QString switchPositionRuleText(int k, const QString& text, std::optional<Geometry> geometry);
+
+// Switch position k below the one before it: the page shows it red; the set can still be sent.
+bool switchPositionBelowPrevious(const QString& text, const QString& previousText);
+// What the page says then, with the least value that is in order.
+QString switchPositionOrderText(int k, const QString& text, const QString& previousText);
+
 // The fields whose value cannot be used, in page order: a stroke outside 1..65535 mm, turns
 // outside 1..6000, a hysteresis that is no number of mm with two decimals, is negative or is more
 // counts than its word holds, a switch position that is not usable (checkSwitchPosition).

@@ -14,12 +14,20 @@ bool turnsUsable(std::int64_t turns) {
     return turns >= 1 && turns <= MaxTurns;
 }
 
+QString strokeRangeText() {
+    return QStringLiteral("a whole number of 1..%1 mm").arg(MaxStrokeMm);
+}
+
+QString turnsRangeText() {
+    return QStringLiteral("a whole number of 1..%1").arg(MaxTurns);
+}
+
 QString strokeRuleText() {
-    return QStringLiteral("the stroke must be a whole number of 1..%1 mm").arg(MaxStrokeMm);
+    return QStringLiteral("the stroke must be ") + strokeRangeText();
 }
 
 QString turnsRuleText() {
-    return QStringLiteral("the turns must be a whole number of 1..%1").arg(MaxTurns);
+    return QStringLiteral("the turns must be ") + turnsRangeText();
 }
 
 std::int64_t strokeAfterSpin(std::int64_t strokeMm, bool up) {

@@ -21,6 +21,9 @@ bool turnsUsable(std::int64_t turns);
 // What a refused stroke or turns must be, for the user.
 QString strokeRuleText();
 QString turnsRuleText();
+// Their ranges alone, as the rules name them: "a whole number of 1..65535 mm".
+QString strokeRangeText();
+QString turnsRangeText();
 
 // The stroke after one step of its spinner: 100 mm up to at most 10000, or 100 mm down to at
 // least 100 (150 steps down to 100, not 50).

@@ -3,6 +3,7 @@
 #include "service/Xmodem.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace zuvo {
 
@@ -167,6 +168,17 @@ QString updateConfirmationText(const UpdateImageFacts& facts) {
                          .arg(xmodemPageCount(facts.size))
                          .arg(kXmodemPageSize)
                          .arg(facts.port);
+}
+
+QString updateDeliveredText(const QString& path, std::uint64_t size) {
+    return QStringLiteral("Flash update done: %1, %2 pages delivered to the bootloader")
+        .arg(QFileInfo(path).fileName())
+        .arg(xmodemPageCount(size));
+}
+
+QString updateIncompleteText(const QString& rerun) {
+    return QStringLiteral("the image is incomplete, %1 again before using the controller")
+        .arg(rerun);
 }
 
 } // namespace zuvo

@@ -29,6 +29,13 @@ struct UpdateImageFacts {
 // and the port.
 QString updateConfirmationText(const UpdateImageFacts& facts);
 
+// The end of an update that went through: the image's file name and its pages.
+QString updateDeliveredText(const QString& path, std::uint64_t size);
+
+// An update that ended after blocks went out: the controller holds part of an image. `rerun`
+// says how to run the update again ("run flash", "run Flash Update").
+QString updateIncompleteText(const QString& rerun);
+
 // ---- Waiting for the bootloader.
 
 // The wait of one round may end early: five bytes, or a 'C' or NAK last.

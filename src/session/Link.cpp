@@ -242,6 +242,9 @@ void Link::receive(std::span<const std::uint8_t> bytes) {
         emit replyRecognised();
         emit blockReceived(*outcome.parameterBlock);
     }
+    if (outcome.acknowledged) {
+        emit acknowledgeReceived();
+    }
     if (outcome.caption) {
         emit captionReceived(*outcome.caption);
     }

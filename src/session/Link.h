@@ -292,6 +292,10 @@ signals:
     void notificationHandled(int count);
     // A status reply or a parameter block was recognised.
     void replyRecognised();
+    // The controller's acknowledge byte arrived (outside raw traffic).
+    void acknowledgeReceived();
+    // The tick sent the relay test `relay` in place of its poll; the poll's answer is its own.
+    void relayTestSent(int relay);
     void sensorWordsReceived(const zuvo::SensorWordsReceived& reply);
     void statusReceived(const zuvo::LiveStatus& reply);
     void blockReceived(const zuvo::ParameterBlockReply& reply);

@@ -44,9 +44,12 @@ void Link::tick() {
         }
         state_.ReplyPending = true;
         emit connectionChanged(answered ? Connection::Answering : Connection::Silent);
+        const int relay = state_.PollSelector;
         const Frame frame = nextPollFrame(state_, context_.recordingViewShown);
         rx_.RxCount = 0;
-        writeFrame(frame);
+        if (writeFrame(frame) && relay != 0) {
+            emit relayTestSent(relay);
+        }
     } else {
         reopen();
     }

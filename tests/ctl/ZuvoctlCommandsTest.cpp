@@ -6,6 +6,7 @@
 #include "params/BackupFile.h"
 #include "params/IniFile.h"
 #include "params/ZdfContent.h"
+#include "service/UpdateRounds.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -284,7 +285,8 @@ TEST_F(ZuvoctlPacedTest, InterruptedFlashEndsWithEotAndSaysSo) {
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(err.contains("update cancelled") && err.contains("EOT") &&
-                err.contains("parity is back to none"))
+                err.contains("parity is back to none") &&
+                err.contains(updateIncompleteText(QStringLiteral("run flash"))))
         << err.toStdString();
     EXPECT_EQ(err.count('\n'), 1);
     ASSERT_TRUE(

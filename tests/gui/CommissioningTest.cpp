@@ -124,6 +124,61 @@ TEST_F(CommissioningTest, ZeroPositionAwaitsNoAcknowledge) {
     EXPECT_NE(control<QStatusBar>("StatusBar1")->currentMessage(), kNoResponse);
 }
 
+// The zero frame waits for nothing, but the status bar tells what went out and, once the
+// acknowledge came or its time ran out, whether the controller took it.
+TEST_F(CommissioningTest, ZeroPositionSaysWhatItSentAndWhetherItWasAcknowledged) {
+    const struct {
+        bool silent;
+        const char* ending;
+    } cases[] = {{false, " sent and acknowledged "}, {true, " sent, not acknowledged "}};
+    QStatusBar* status = control<QStatusBar>("StatusBar1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        silence(c.silent);
+        link.sim.clearLog();
+        control<QPushButton>("LMDButton1")->click();
+        ASSERT_TRUE(
+            runUntil([this] { return requestsStartingWith(link.sim, "SP00").size() == 1; }, 2000));
+        const QString sent =
+            QStringLiteral(" Set Zero Position: %1")
+                .arg(QString::fromStdString(requestsStartingWith(link.sim, "SP00").front()));
+        EXPECT_TRUE(status->currentMessage() == sent + " sent, waiting for the controller " ||
+                    status->currentMessage() == sent + c.ending)
+            << status->currentMessage().toStdString();
+        EXPECT_TRUE(runUntil([&] { return status->currentMessage() == sent + c.ending; },
+                             Link::kAckWaitMs + 1000))
+            << status->currentMessage().toStdString();
+        silence(false);
+        ASSERT_TRUE(runUntil([this] { return !seen().state.ReplyPending; }, 2000));
+    }
+}
+
+// A relay test counts as taken when the poll it replaced was answered.
+TEST_F(CommissioningTest, RelayTestSaysWhatWentOutAndWhetherItsPollWasAnswered) {
+    const struct {
+        const char* button;
+        bool silent;
+        const char* last;
+    } cases[] = {{"Button2", false, " Relais1: QS01 sent and acknowledged "},
+                 {"Button3", true, " Relais2: QS02 sent, not acknowledged "}};
+    QStatusBar* status = control<QStatusBar>("StatusBar1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        silence(c.silent);
+        control<QPushButton>(c.button)->click();
+        EXPECT_TRUE(status->currentMessage().endsWith(" goes out with the next poll "))
+            << status->currentMessage().toStdString();
+        EXPECT_TRUE(runUntil([&] { return status->currentMessage() == c.last; }, 3000))
+            << status->currentMessage().toStdString();
+        silence(false);
+        ASSERT_TRUE(runUntil([this] { return !seen().state.ReplyPending; }, 2000));
+    }
+    // Without an open port the tick drops the test: said at once.
+    ASSERT_TRUE(form.link().closePort());
+    control<QPushButton>("Button2")->click();
+    EXPECT_EQ(status->currentMessage(), " Relais1: QS01 not sent, no port is open ");
+}
+
 TEST_F(CommissioningTest, CalibrationSendsBothPointsEachAcknowledged) {
     // The labels show the track bars' positions from the start, not only after a move.
     EXPECT_EQ(control<QLabel>("K1")->text(),

@@ -42,7 +42,7 @@ TEST_F(FirmwareUpdateTest, CancelDuringTransferEndsWithEot) {
     EXPECT_EQ(sentBlockNumbers(sent), (std::vector<int>{1, 2}));
     EXPECT_EQ(sent.at(sizeof kFl + 2 * kXmodemBlockSize), kXmodemEot);
     EXPECT_EQ(link.sim.completedUpdates(), 1);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, incompleteMessage());
     expectBackToNormal();
 }
 
@@ -60,7 +60,7 @@ TEST_F(FirmwareUpdateTest, CancelDuringThePauseAfterARejectedBlockSendsItNoMore)
     EXPECT_EQ(sentBlockNumbers(sent), (std::vector<int>{1, 2}));
     ASSERT_EQ(sent.size(), sizeof kFl + 2 * kXmodemBlockSize + 1);
     EXPECT_EQ(sent.back(), kXmodemEot);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, incompleteMessage());
     expectBackToNormal();
 }
 
@@ -76,7 +76,7 @@ TEST_F(FirmwareUpdateTest, CancelWhileWaitingThenAReadySignInTheSameRoundEndsWit
              });
     form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_EQ(sentAfterFl(), std::vector<std::uint8_t>{kXmodemEot});
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, incompleteMessage());
     expectBackToNormal();
 }
 
@@ -201,6 +201,9 @@ TEST_F(FirmwareUpdateTest, UnplugDuringTransferEndsTheUpdate) {
     form.findChild<QAction*>("FlashUpdate1")->trigger();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(child<QStatusBar>("StatusBar1")->currentMessage(), "USB disconnected");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Flash update stopped, the port was lost: the "
+                                                   "image is incomplete, reconnect and run Flash "
+                                                   "Update again before using the controller")});
     EXPECT_FALSE(update().isRunning());
     EXPECT_EQ(form.views().current(), View::Normal);
     EXPECT_EQ(form.link().snapshot().parity, TParity::pNone);

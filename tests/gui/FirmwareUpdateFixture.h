@@ -103,6 +103,16 @@ protected:
                  });
     }
 
+    // What an update of the chosen image of `size` bytes says when it went through.
+    QStringList deliveredMessage(std::size_t size) const {
+        return {updateDeliveredText(chosenFile, size)};
+    }
+    // What a cancel says once blocks may have gone out.
+    static QStringList incompleteMessage() {
+        return {QStringLiteral("Flash update cancelled: the image is incomplete, run Flash Update "
+                               "again before using the controller")};
+    }
+
     bool labelIs(const char* text) const { return child<QLabel>("Label25")->text() == text; }
     bool labelStarts(const char* text) const {
         return child<QLabel>("Label25")->text().startsWith(text);

@@ -54,7 +54,8 @@ TEST(FirmwareUpdateLrzsz, RxReceivesTheImagePaddedWithErasedFlash) {
     }
     PortMap::global().clearOverrides();
 
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(messages, QStringList{updateDeliveredText(imagePath,
+                                                        static_cast<std::uint64_t>(image.size()))});
     ASSERT_TRUE(relay.finished());
     EXPECT_TRUE(WIFEXITED(relay.exitStatus()) && WEXITSTATUS(relay.exitStatus()) == 0)
         << "rx status " << relay.exitStatus();

@@ -48,7 +48,9 @@ TEST_F(FirmwareUpdateTest, ImageOfWholePagesArrivesIntactAndBlockNumbersWrap) {
              });
     form.findChild<QAction*>("FlashUpdate1")->trigger();
 
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    // The only message names the image and its pages.
+    EXPECT_EQ(messages, QStringList{"Flash update done: image.BIN, 264 pages delivered to the "
+                                    "bootloader"});
     EXPECT_EQ(confirmTexts.size(), 1);
     EXPECT_TRUE(oddWhileRunning);
     EXPECT_TRUE(lockedWhileRunning);
@@ -82,7 +84,7 @@ TEST_F(FirmwareUpdateTest, LastShortPageIsFilledWithErasedFlash) {
                             [](std::uint8_t b) { return b == kXmodemFiller; }));
     EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 1);
     EXPECT_EQ(child<QLabel>("Label25")->text(), "Page: 2/1");
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, deliveredMessage(image.size()));
     expectBackToNormal();
 }
 
@@ -111,7 +113,7 @@ TEST_F(FirmwareUpdateTest, RestartByTheBootloaderBeginsAgainAtTheFirstPage) {
 
     EXPECT_EQ(sentBlockNumbers(link.sim.receivedBytes()), (std::vector<int>{1, 2, 3, 1, 2, 3, 4}));
     EXPECT_EQ(link.sim.receivedImage(), image);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, deliveredMessage(image.size()));
     expectBackToNormal();
 }
 
@@ -216,7 +218,7 @@ TEST_F(FirmwareUpdateTest, FileVanishingDuringTheTransferDoesNotCutTheImage) {
     const auto received = link.sim.receivedImage();
     ASSERT_EQ(received.size(), 4 * 128u);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(messages, deliveredMessage(image.size()));
     expectBackToNormal();
 }
 

@@ -81,11 +81,13 @@ TEST(TimingTest, FirmwareUpdatePausesAfterAcknowledgeAndBeforeResend) {
     FirmwareUpdate::Hooks hooks;
     hooks.confirm = [](const QString&) { return true; };
     hooks.chooseFile = [&] { return path; };
-    hooks.message = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    QStringList messages;
+    hooks.message = [&messages](const QString& text) { messages << text; };
     form.parts().firmwareUpdate.setHooks(hooks);
     link.sim.clearLog();
     form.findChild<QAction*>("FlashUpdate1")->trigger();
     ASSERT_EQ(link.sim.completedUpdates(), 1);
+    EXPECT_EQ(messages, QStringList{updateDeliveredText(path, 3 * 128)});
 
     // What the program sent after each answer of the bootloader: a block (SOH) or the end (EOT).
     const auto log = link.sim.lineLog();

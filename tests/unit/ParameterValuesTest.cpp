@@ -322,6 +322,29 @@ TEST(ParameterValues, AFileValueIsUsedAsWrittenOrNamed) {
     }
 }
 
+// The page shows a switch position red when it lies below the one before; a position that is not
+// set, or no number, is left to its own rule.
+TEST(ParameterValues, SwitchPositionBelowThePreviousOne) {
+    const struct {
+        const char* text;
+        const char* previous;
+        bool below;
+    } cases[] = {
+        {"150", "200", true}, {"200", "200", false}, {"250", "200", false}, {"1,5", "2.00", true},
+        {"5", "-1", false},   {"-1", "200", false},  {"abc", "200", false}, {"150", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(switchPositionBelowPrevious(c.text, c.previous), c.below)
+            << c.text << " after " << c.previous;
+    }
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(switchPositionOrderText(3, "150", "200"),
+              "switch position 3 (150.00 mm) lies below switch position 2 (200.00 mm): the "
+              "positions rise from 1 to 8, so it should be at least 200.00 mm (or -1, not set)");
+    QLocale::setDefault(previous);
+}
+
 // The reason names what the value must be, with its range; a missing key whose default this
 // cylinder cannot use names no key of the file but still keeps the set from the controller.
 TEST(ParameterValues, ARefusalSaysWhatTheValueMustBe) {

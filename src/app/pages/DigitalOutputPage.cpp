@@ -87,6 +87,11 @@ void DigitalOutputPage::showModel() {
         zuvo::hysteresisUsable(values.hysteresisMm, model_.workingGeometry());
     setEditColor(ui.Hysterese,
                  hysteresisUsable && !model_.marked(PageControl::Hysteresis) ? tc::White : tc::Red);
+    mapping_.fieldTips().setReasons(
+        ui.Hysterese, FieldTips::Source::Rule,
+        hysteresisUsable
+            ? QStringList()
+            : QStringList{hysteresisRuleText(values.hysteresisMm, model_.workingGeometry())});
     if (comboIndex(ui.DIG4, DigitalOutput4SearchLimit) != values.digitalOutput4) {
         showComboItem(ui.DIG4, values.digitalOutput4);
     }
@@ -109,19 +114,23 @@ void DigitalOutputPage::DOPosChange(int k) {
     // The model first: a file's mark on the edit comes off before the edit is coloured.
     model_.setSwitchPosition(k, neutralDecimalText(edit->text(), systemDecimalSeparator()));
 
-    const std::optional<double> mm = editorDecimal(edit->text());
+    const QString text = edit->text();
+    const QString previous = k >= 2 ? controls.switchPosition(k - 1)->text() : QString();
     std::uint32_t color = tc::White;
-    const std::optional<double> previous =
-        k >= 2 ? editorDecimal(controls.switchPosition(k - 1)->text()) : std::nullopt;
-    const SwitchPositionCheck check = checkSwitchPosition(edit->text(), model_.workingGeometry());
+    QString reason;
+    const SwitchPositionCheck check = checkSwitchPosition(text, model_.workingGeometry());
     if (!switchPositionUsable(check)) {
         color = tc::Red; // no number, negative but not -1, or beyond the stroke
+        reason = switchPositionRuleText(k, text, model_.workingGeometry());
     } else if (check == SwitchPositionCheck::NotSet) {
         color = tc::Silver;
-    } else if (previous && *mm < *previous) {
+    } else if (k >= 2 && switchPositionBelowPrevious(text, previous)) {
         color = tc::Red;
+        reason = switchPositionOrderText(k, text, previous);
     }
     setEditColor(edit, color);
+    mapping_.fieldTips().setReasons(edit, FieldTips::Source::Rule,
+                                    reason.isEmpty() ? QStringList() : QStringList{reason});
 }
 
 void DigitalOutputPage::DOPosDragDrop(int k) {

@@ -29,7 +29,7 @@ std::int64_t integerOfEdit(const QLineEdit* edit) {
 EditorMapping::EditorMapping(Ui::TForm1& ui, QWidget& window, EditorModel& model,
                              ParameterBlock& params)
     : ui_(ui), window_(window), model_(model), params_(params), controls_(window),
-      fileMarks_(ui, controls_) {
+      fieldTips_(window), fileMarks_(ui, controls_, fieldTips_) {
     // Stroke and turns are whole numbers; switch positions have two decimals and may be -1 (not
     // set); the hysteresis has two decimals and no sign. The form's "0,00" is written with the
     // desktop's separator.
@@ -106,8 +106,10 @@ void EditorMapping::showModel() {
     if (ui.LabelLaength->text() != strokeLabel) {
         ui.LabelLaength->setText(strokeLabel);
     }
-    colourEdit(ui.Laenge, strokeUsable(values.strokeMm), PageControl::Stroke);
-    colourEdit(ui.Turns, turnsUsable(values.turns), PageControl::Turns);
+    colourEdit(ui.Laenge, strokeUsable(values.strokeMm) ? QString() : strokeRuleText(),
+               PageControl::Stroke);
+    colourEdit(ui.Turns, turnsUsable(values.turns) ? QString() : turnsRuleText(),
+               PageControl::Turns);
     GetVars();
 }
 
@@ -117,6 +119,8 @@ bool EditorMapping::checkPages() {
     for (const ValueField field : unusableFields(values)) {
         if (switchPositionOf(field) != 0) {
             setEditColor(editOf(field), tc::Red);
+            fieldTips_.setReasons(editOf(field), FieldTips::Source::Rule,
+                                  {unusableFieldText(field, values)});
         }
     }
     return refusals_.isEmpty();
@@ -143,8 +147,10 @@ QLineEdit* EditorMapping::editOf(ValueField field) const {
     }
 }
 
-void EditorMapping::colourEdit(QLineEdit* edit, bool usable, PageControl control) {
-    setEditColor(edit, usable && !model_.marked(control) ? tc::White : tc::Red);
+void EditorMapping::colourEdit(QLineEdit* edit, const QString& refusal, PageControl control) {
+    setEditColor(edit, refusal.isEmpty() && !model_.marked(control) ? tc::White : tc::Red);
+    fieldTips_.setReasons(edit, FieldTips::Source::Rule,
+                          refusal.isEmpty() ? QStringList() : QStringList{refusal});
 }
 
 void EditorMapping::GetVars() {

@@ -4,6 +4,7 @@
 // cannot be sent or saved.
 
 #include "app/pages/EditorControls.h"
+#include "app/pages/FieldTips.h"
 #include "app/pages/FileProblemMarks.h"
 #include "params/EditorModel.h"
 #include "params/UnitConversions.h"
@@ -60,19 +61,22 @@ public:
     Geometry workingGeometry() const { return model_.workingGeometry(); }
 
     const EditorControls& controls() const { return controls_; }
+    // The window's tooltips; a page that turns a field red gives its reasons here.
+    FieldTips& fieldTips() { return fieldTips_; }
 
 private:
     // The page's controls follow the model; a control whose value the model holds already is
     // left alone, so the one being typed into keeps its text and cursor.
     void showModel();
-    // Red when the field cannot be used or a file's mark is on it.
-    void colourEdit(QLineEdit* edit, bool usable, PageControl control);
+    // Red when the field cannot be used (`refusal` says why) or a file's mark is on it.
+    void colourEdit(QLineEdit* edit, const QString& refusal, PageControl control);
 
     Ui::TForm1& ui_;
     QWidget& window_;
     EditorModel& model_;
     ParameterBlock& params_;
     EditorControls controls_;
+    FieldTips fieldTips_;
     // Made before the pages follow the model, so that a mark is off before a page colours its
     // control by its own rule.
     FileProblemMarks fileMarks_;

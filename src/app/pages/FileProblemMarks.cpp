@@ -1,6 +1,7 @@
 #include "app/pages/FileProblemMarks.h"
 
 #include "app/pages/EditorControls.h"
+#include "app/pages/FieldTips.h"
 #include "widgets/PictureToggleButton.h"
 #include "widgets/TColor.h"
 
@@ -10,8 +11,8 @@
 
 namespace zuvo {
 
-FileProblemMarks::FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls)
-    : ui_(ui), controls_(controls) {}
+FileProblemMarks::FileProblemMarks(Ui::TForm1& ui, const EditorControls& controls, FieldTips& tips)
+    : ui_(ui), controls_(controls), tips_(tips) {}
 
 std::vector<QWidget*> FileProblemMarks::widgetsOf(PageControl control) const {
     Ui::TForm1& ui = ui_;
@@ -102,18 +103,18 @@ void FileProblemMarks::paint(QWidget* widget) {
         reasons << QStringLiteral("The page does not show the file's value: set it to send or "
                                   "save the set.");
     }
+    tips_.setReasons(widget, FieldTips::Source::File, reasons);
     const auto found = before_.find(widget);
     if (reasons.isEmpty()) {
         if (found != before_.end()) {
             widget->setPalette(found->second.palette);
             widget->setAutoFillBackground(found->second.autoFill);
-            widget->setToolTip(found->second.toolTip);
             before_.erase(found);
         }
         return;
     }
     if (found == before_.end()) {
-        before_[widget] = {widget->palette(), widget->autoFillBackground(), widget->toolTip()};
+        before_[widget] = {widget->palette(), widget->autoFillBackground()};
     }
     QPalette palette = widget->palette();
     const QColor red = tcolor(tc::Red);
@@ -122,7 +123,6 @@ void FileProblemMarks::paint(QWidget* widget) {
     }
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-    widget->setToolTip(reasons.join(QLatin1Char('\n')));
 }
 
 } // namespace zuvo

@@ -25,7 +25,8 @@ constexpr int kTestDataResumeMs = 200;
 
 Commissioning::Commissioning(Ui::TForm1& ui, QWidget& window, Link& link, PollCycle& pollCycle,
                              EditorMapping& mapping)
-    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), mapping_(mapping) {
+    : ui_(ui), window_(window), link_(link), pollCycle_(pollCycle), mapping_(mapping),
+      feedback_(link, pollCycle) {
     QObject::connect(ui.LMDButton1, &QPushButton::clicked, &window_, [this] { LMDButton1Click(); });
     QObject::connect(ui.Kali_4mA, &QSlider::valueChanged, &window_, [this] { Kali_4mAChange(); });
     QObject::connect(ui.Kali_10V, &QSlider::valueChanged, &window_, [this] { Kali_10VChange(); });
@@ -41,8 +42,9 @@ Commissioning::Commissioning(Ui::TForm1& ui, QWidget& window, Link& link, PollCy
 }
 
 void Commissioning::LMDButton1Click() {
-    std::optional<WriteCommand> command = pollCycle_.beginWriteCommand(
-        QStringLiteral("Set Zero Position"), kZeroResumeMs, PollCycle::ReadButton::Left);
+    const QString name = QStringLiteral("Set Zero Position");
+    std::optional<WriteCommand> command =
+        pollCycle_.beginWriteCommand(name, kZeroResumeMs, PollCycle::ReadButton::Left);
     if (!command) {
         return;
     }
@@ -51,7 +53,12 @@ void Commissioning::LMDButton1Click() {
     const bool counterClockwise = ui_.BT->isChecked() && !ui_.BT->isHidden();
     const auto word =
         zeroPositionWord(static_cast<std::uint32_t>(std::lround(shown)), counterClockwise);
-    (*command)->send(writeWordFrame(kZeroWordIndex, word));
+    const Frame frame = writeWordFrame(kZeroWordIndex, word);
+    // Nothing waits for the acknowledge here: the status bar hears it when it comes. A failed
+    // send has said "USB disconnected" already.
+    if ((*command)->send(frame) == LinkResult::Sent) {
+        feedback_.awaitAcknowledge(name, frame);
+    }
 }
 
 void Commissioning::Kali_4mAChange() {
@@ -88,19 +95,21 @@ void Commissioning::KalibrierungClick() {
     }
 }
 
-void Commissioning::askRelayTest(int selector) {
+void Commissioning::askRelayTest(int selector, const QString& name) {
     // The poll tick sends it; while another exchange runs the tick is not polling.
     if (!link_.requestRelayTest(selector)) {
         pollCycle_.showBusy();
+        return;
     }
+    feedback_.relayTestAsked(name, selector, relayTestFrame(static_cast<std::uint8_t>(selector)));
 }
 
 void Commissioning::Button2Click() {
-    askRelayTest(1);
+    askRelayTest(1, QStringLiteral("Relais1"));
 }
 
 void Commissioning::Button3Click() {
-    askRelayTest(2);
+    askRelayTest(2, QStringLiteral("Relais2"));
 }
 
 void Commissioning::Button10Click() {

@@ -133,8 +133,31 @@ void FirmwareUpdate::run() {
     observer.message = [this](const QString& text) { message(text); };
     FirmwareTransfer transfer(*exchange_, image.bytes, limits_, std::move(observer));
     transfer_ = &transfer;
-    transfer.run();
+    const FirmwareOutcome outcome = transfer.run();
     transfer_ = nullptr;
+    // The give-ups have said their own; the other endings say how the controller is left,
+    // unless the window is closing (a closing window cancels the update).
+    if (exchange_->closing()) {
+        return;
+    }
+    switch (outcome) {
+    case FirmwareOutcome::Delivered:
+        message(updateDeliveredText(path, static_cast<std::uint64_t>(image.bytes.size())));
+        break;
+    case FirmwareOutcome::Cancelled:
+        // Cancelled before the bootloader answered: nothing of the image went out.
+        if (transfer.eotSent()) {
+            message(QStringLiteral("Flash update cancelled: ") +
+                    updateIncompleteText(QStringLiteral("run Flash Update")));
+        }
+        break;
+    case FirmwareOutcome::PortLost:
+        message(QStringLiteral("Flash update stopped, the port was lost: ") +
+                updateIncompleteText(QStringLiteral("reconnect and run Flash Update")));
+        break;
+    case FirmwareOutcome::GaveUp:
+        break;
+    }
 }
 
 void FirmwareUpdate::backToNormal() {
