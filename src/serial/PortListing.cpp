@@ -30,7 +30,9 @@ std::vector<PortListEntry> listPorts(const PortMap& map, int highest, const QStr
     for (const int n : numbers) {
         PortListEntry e;
         e.number = n;
-        e.configuredPath = map.devicePath(n);
+        const PortTie tie = map.resolve(n);
+        e.configuredPath = tie.path;
+        e.source = tie.source;
         const QString reached = reachedDevice(e.configuredPath, root);
         e.present = !reached.isEmpty();
         e.devicePath = e.present ? reached : e.configuredPath;

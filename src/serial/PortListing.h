@@ -17,6 +17,7 @@ struct PortListEntry {
     QString adapterName; // manufacturer and product from sysfs, if known
     bool present = false;
     QString configuredPath; // the path the port map names (a by-id path when the port is tied)
+    PortSource source = PortSource::Default; // where the map has that path from
 };
 
 // COM1 to COM`highest`, and every higher number that the map names a device for.

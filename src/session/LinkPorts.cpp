@@ -63,6 +63,14 @@ PortOpening Link::switchPort(int number, int baud) {
 }
 
 std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until) {
+    QList<int> numbers;
+    for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) {
+        numbers << n;
+    }
+    return probePorts(baud, until, numbers);
+}
+
+std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until, const QList<int>& numbers) {
     std::optional<Exchange> exchange = begin(PortSelection);
     if (!exchange) {
         return std::nullopt;
@@ -73,7 +81,7 @@ std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until) {
     closeQuietly();
     port_.setBaud(baud);
     QList<int> opened;
-    for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) {
+    for (const int n : numbers) {
         try {
             port_.setComNumber(static_cast<quint16>(n));
             port_.setOpen(true);
