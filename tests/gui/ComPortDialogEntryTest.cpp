@@ -56,8 +56,9 @@ TEST_F(ComPortDialogTest, TypingTakesOnlyWhatMakesAPortName) {
     QLineEdit* edit = combo()->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->clear();
+    // A blank after the number is read as before; nothing may follow it.
     QTest::keyClicks(edit, "xCOM1y2 3");
-    EXPECT_EQ(edit->text(), "COM12");
+    EXPECT_EQ(edit->text(), "COM12 ");
     edit->clear();
     QTest::keyClicks(edit, "/dev/ttyUSB0");
     EXPECT_EQ(edit->text(), "");

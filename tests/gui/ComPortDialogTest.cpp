@@ -200,10 +200,11 @@ TEST_F(ComPortDialogTest, ARunningExchangeKeepsItsPort) {
 }
 
 TEST_F(ComPortDialogTieTest, TiesANumberToAnAdapterAndBackToItsDefault) {
+    PortMap::global().removeOverride(4); // on its default, as where nothing sets it
     showDialog();
+    combo()->setCurrentText("COM4");
     ASSERT_EQ(adapters()->count(), 2);
     EXPECT_EQ(adapters()->itemText(1), "ttyUSB0  FTDI FT232R");
-    combo()->setCurrentText("COM4");
     EXPECT_EQ(tieLabel()->text(), "Tie COM4 to:");
     EXPECT_EQ(adapters()->itemText(0), "its default, ttyUSB3");
     EXPECT_EQ(adapters()->currentIndex(), 0);
@@ -219,7 +220,8 @@ TEST_F(ComPortDialogTieTest, TiesANumberToAnAdapterAndBackToItsDefault) {
         << portView()->text().toStdString();
     // Another number shows its own choice; COM4 shows its tie again.
     combo()->setCurrentText("COM2");
-    EXPECT_EQ(adapters()->currentIndex(), 0);
+    EXPECT_EQ(adapters()->currentData().toString(), PortMap::global().devicePath(2));
+    EXPECT_TRUE(adapters()->currentText().endsWith(", set for this run"));
     combo()->setCurrentText("COM4");
     EXPECT_EQ(adapters()->currentIndex(), 1);
     // The ports in use were left alone.
