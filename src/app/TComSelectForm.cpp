@@ -1,5 +1,6 @@
 #include "app/TComSelectForm.h"
 
+#include "app/WindowPlacement.h"
 #include "serial/AdapterName.h"
 #include "serial/PortMap.h"
 #include "serial/PosixSerialDevice.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zuvo {
@@ -50,26 +50,26 @@ TComSelectForm::TComSelectForm(const PortProbe& probe, QWidget* parent)
     for (int n = FirstPort; n <= LastPort; ++n) {
         if (probe && probe(n)) {
             // The tooltip tells which plug the entry is; the entry itself stays "COM<n>".
-            const QString path = PortMap::global().devicePath(n);
-            const QString adapter = adapterName(path);
             PortsComboBox->addItem(QStringLiteral("COM%1").arg(n));
-            PortsComboBox->setItemData(
-                PortsComboBox->count() - 1,
-                adapter.isEmpty() ? path : path + QStringLiteral("  ") + adapter, Qt::ToolTipRole);
+            PortsComboBox->setItemData(PortsComboBox->count() - 1, portToolTip(n), Qt::ToolTipRole);
         }
     }
     PortsComboBox->setCurrentIndex(PortsComboBox->count() > 0 ? 0 : -1);
 
     setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
 }
 
 int TComSelectForm::selectedPort() const {
     bool ok = false;
     const int n = PortsComboBox->currentText().mid(3).toInt(&ok);
     return ok ? n : 0;
+}
+
+QString TComSelectForm::portToolTip(int n) {
+    const QString path = PortMap::global().devicePath(n);
+    const QString adapter = adapterName(path);
+    return adapter.isEmpty() ? path : path + QStringLiteral("  ") + adapter;
 }
 
 bool TComSelectForm::probePort(int n) {

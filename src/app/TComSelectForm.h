@@ -22,6 +22,8 @@ public:
     // The number after the first three characters of the selected entry; 0 when none.
     int selectedPort() const;
 
+    // What a list entry "COM<n>" reaches: its device, and its adapter where one is known.
+    static QString portToolTip(int n);
     // Opens and closes port n at once.
     static bool probePort(int n);
     // Shows the dialog modally; the chosen port, or 0 for Cancel, an empty list or no GUI.

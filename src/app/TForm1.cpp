@@ -5,6 +5,7 @@
 #include "app/ReportExport.h"
 #include "app/TComSelectForm.h"
 #include "app/TForm2.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowTitle.h"
 #include "app/live/LiveDisplay.h"
 #include "app/live/ReceiveDispatcher.h"
@@ -28,7 +29,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QScreen>
 #include <QShowEvent>
 
 // The pictures live in a static library, so their registration has to be pulled in by hand.
@@ -176,11 +176,7 @@ void TForm1::showEvent(QShowEvent* event) {
     }
     if (!centred_) {
         centred_ = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centreOnScreen(*this);
     }
     FormShow();
 }

@@ -3,7 +3,10 @@
 #include "app/BusyLock.h"
 #include "app/InstanceGuard.h"
 #include "app/PollCycle.h"
+#include "app/PortNameValidator.h"
 #include "app/PortTroubleLine.h"
+#include "app/TComSelectForm.h"
+#include "app/WindowPlacement.h"
 #include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "session/Settings.h"
@@ -54,9 +57,11 @@ TForm2::TForm2(const std::optional<ComPortDialogHost>& host, QWidget* parent)
     QFont title = ui->Label1->font();
     title.setPixelSize(16);
     ui->Label1->setFont(title);
+    // Only port names can be typed.
+    ui->ComboBox1->setValidator(new PortNameValidator(ui->ComboBox1));
     ui->Image1->setWordWrap(true);
     ui->Image1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    move(kDesignPosition);
+    keepOnScreen(*this, kDesignPosition);
 
     showMessage_ = [this](const QString& text, const QString& advice) {
         showMessageBox(this, text, advice);
@@ -127,6 +132,19 @@ void TForm2::Comport2Click() {
     show();
 }
 
+QList<int> TForm2::portsToProbe() {
+    QList<int> numbers;
+    for (int n = Link::kFirstProbedPort; n <= Link::kLastProbedPort; ++n) {
+        numbers << n;
+    }
+    for (const int n : PortMap::global().overrides().keys()) {
+        if (n > Link::kLastProbedPort && n <= kHighestTypedPort) {
+            numbers << n;
+        }
+    }
+    return numbers;
+}
+
 void TForm2::FormShow() {
     if (!host_) {
         refreshPortView();
@@ -136,7 +154,8 @@ void TForm2::FormShow() {
     // as it was. The probe holds the link itself, so that no poll goes to a probed port.
     Link& link = host_->link;
     const LinkSnapshot before = link.snapshot();
-    const std::optional<QList<int>> opened = link.probePorts(before.baud, ProbeUntil::AllTried);
+    const std::optional<QList<int>> opened =
+        link.probePorts(before.baud, ProbeUntil::AllTried, portsToProbe());
     if (!opened) {
         refreshPortView();
         return;
@@ -146,6 +165,8 @@ void TForm2::FormShow() {
     ui->ComboBox1->clear();
     for (int n : *opened) {
         ui->ComboBox1->addItem(QStringLiteral("COM%1").arg(n));
+        ui->ComboBox1->setItemData(ui->ComboBox1->count() - 1, TComSelectForm::portToolTip(n),
+                                   Qt::ToolTipRole);
     }
     ui->ComboBox1->setCurrentText(editText);
     ui->ComboBox1->blockSignals(false);
@@ -158,6 +179,8 @@ void TForm2::FormShow() {
         if (reopened.error) {
             // The poll cycle goes on trying to open it; the view says why it does not open.
             inUseTrouble_ = diagnosePortFailure(before.portNumber, *reopened.error, systemRoot_);
+            // Said once, on the window's status bar, where the poll cycle keeps it up to date.
+            PortTroubleLine::of(host_->statusBar).explain(*inUseTrouble_);
         }
     }
     refreshPortView();
@@ -229,7 +252,7 @@ void TForm2::TieButtonClick() {
     if (path.isEmpty()) {
         map.removeOverride(number);
     } else {
-        map.setOverride(number, path);
+        map.setOverride(number, path, PortSource::Settings);
     }
     // The environment wins over the settings file, here as at start-up.
     map.loadOverrides(qEnvironmentVariable("ZUVO_PORTS"));
@@ -238,7 +261,8 @@ void TForm2::TieButtonClick() {
         path.isEmpty()
             ? tr("COM%1 is %2 again.").arg(number).arg(wanted)
             : tr("COM%1 now always reaches %2.").arg(number).arg(QFileInfo(path).fileName());
-    if (map.devicePath(number) != wanted) {
+    if (const PortTie inForce = map.resolve(number);
+        inForce.source == PortSource::Environment && inForce.path != wanted) {
         note += tr(" ZUVO_PORTS sets COM%1 and wins until it is unset.").arg(number);
     }
     ui->TieNote->setText(note);
@@ -266,51 +290,84 @@ void TForm2::setSystemRoot(const QString& root) {
     refreshPortView();
 }
 
+QString TForm2::tieChoiceText(const QString& device, PortSource source) {
+    switch (source) {
+    case PortSource::Default:
+        break;
+    case PortSource::Settings:
+        return tr("%1, from the settings file").arg(device);
+    case PortSource::Program:
+        return tr("%1, set for this run").arg(device);
+    case PortSource::Environment:
+        return tr("%1, from ZUVO_PORTS").arg(device);
+    }
+    return tr("its default, %1").arg(device);
+}
+
 void TForm2::refreshAdapterBox() {
+    fillTieBox(false);
+}
+
+void TForm2::fillTieBox(bool showInForce) {
+    const int number = editedPortNumber();
+    const PortTie inForce = PortMap::global().resolve(number);
+    // The default first, then the adapters that can be tied; the one in force says where it
+    // comes from, and a device in force that is neither gets an entry of its own.
     QStringList paths{QString()};
-    QStringList names{QString()};
+    QStringList names{
+        tieChoiceText(shortDevice(PortMap::defaultPath(number)), PortSource::Default)};
     for (const SerialAdapter& a : presentAdapters(systemRoot_)) {
         if (!a.byIdPath.isEmpty()) {
             paths << a.byIdPath;
             names << (shortDevice(a.devicePath) + QStringLiteral("  ") + a.name).trimmed();
         }
     }
-    QComboBox& box = *ui->AdapterBox;
-    QStringList shown;
-    for (int i = 0; i < box.count(); ++i) {
-        shown << box.itemData(i).toString();
+    if (inForce.source != PortSource::Default) {
+        const qsizetype at = paths.indexOf(inForce.path);
+        if (at > 0) {
+            names[at] = tieChoiceText(names.at(at), inForce.source);
+        } else {
+            paths << inForce.path;
+            names << tieChoiceText(shortDevice(inForce.path), inForce.source);
+        }
     }
-    if (shown == paths) {
+
+    QComboBox& box = *ui->AdapterBox;
+    QStringList shownPaths;
+    QStringList shownNames;
+    for (int i = 0; i < box.count(); ++i) {
+        shownPaths << box.itemData(i).toString();
+        shownNames << box.itemText(i);
+    }
+    const bool same = shownPaths == paths && shownNames == names;
+    // A choice the user is making stays while nothing is plugged or pulled.
+    if (same && !showInForce) {
         return;
     }
-    const QString chosen = box.currentData().toString();
     box.blockSignals(true);
-    box.clear();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        box.addItem(names.at(i), paths.at(i));
-        box.setItemData(box.count() - 1, paths.at(i), Qt::ToolTipRole);
+    if (!same) {
+        box.clear();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            box.addItem(names.at(i), paths.at(i));
+            box.setItemData(box.count() - 1, paths.at(i), Qt::ToolTipRole);
+        }
     }
-    box.setCurrentIndex(std::max(0, box.findData(chosen)));
+    box.setCurrentIndex(
+        inForce.source == PortSource::Default ? 0 : std::max(0, box.findData(inForce.path)));
     box.blockSignals(false);
-    updateTieRow();
 }
 
 void TForm2::updateTieRow() {
-    const int number = editedPortNumber();
-    ui->TieLabel->setText(tr("Tie COM%1 to:").arg(number));
-    QComboBox& box = *ui->AdapterBox;
-    if (box.count() > 0) {
-        box.setItemText(0, tr("its default, %1").arg(shortDevice(PortMap::defaultPath(number))));
-    }
-    const QString tiedTo = PortMap::global().devicePath(number);
-    box.setCurrentIndex(isByIdPath(tiedTo) ? std::max(0, box.findData(tiedTo)) : 0);
+    ui->TieLabel->setText(tr("Tie COM%1 to:").arg(editedPortNumber()));
+    fillTieBox(true);
 }
 
 void TForm2::refreshPortView() {
     refreshAdapterBox();
     QStringList lines =
         portMapLines(listPorts(PortMap::global(), Link::kLastProbedPort, systemRoot_), listed_);
-    if (inUseTrouble_) {
+    // On its own the dialog has no status bar to say it on.
+    if (inUseTrouble_ && !host_) {
         lines << QString() << inUseTrouble_->summary;
     }
     ui->Image1->setText(lines.join(QLatin1Char('\n')));

@@ -1,9 +1,9 @@
 #pragma once
-// The COM-port dialog: lists the ports COM1..COM8 that open, switches the main window's serial
-// port to the one chosen and stores the choice. Below, it shows which device and adapter every
-// COM number reaches now, and ties a COM number to an adapter's stable /dev/serial/by-id name.
-// Made with the main window as its parent, it answers the main window's Setup -> COM-Port menu
-// item itself.
+// The COM-port dialog: lists the ports COM1..COM8 (and the higher ones given a device) that open,
+// switches the main window's serial port to the one chosen and stores the choice. Below, it shows
+// which device and adapter every COM number reaches now, and ties a COM number to an adapter's
+// stable /dev/serial/by-id name. Made with the main window as its parent, it answers the main
+// window's Setup -> COM-Port menu item itself.
 
 #include "serial/PortDoctor.h"
 #include "serial/PortListing.h"
@@ -66,6 +66,13 @@ public:
 
     Ui::TForm2* const ui;
 
+    // The highest number the edit text can name: its number has at most two digits.
+    static constexpr int kHighestTypedPort = 99;
+
+    // The ports the list is made of: COM1 to COM8, and the higher numbers the settings or
+    // ZUVO_PORTS give a device, up to kHighestTypedPort.
+    static QList<int> portsToProbe();
+
     // "COM" (any case) followed by at most two characters that, trimmed, are a positive decimal
     // number; anything else keeps `current`.
     static PortChoice parsePortChoice(const QString& editText, int current);
@@ -76,6 +83,10 @@ public:
     // "(not present)" or "(does not open)" for the others that were not listed.
     static QStringList portMapLines(const std::vector<PortListEntry>& entries,
                                     const QList<int>& listed);
+
+    // How the tie row names a device of a COM number: "its default, ttyUSB0" or, for a device
+    // that is not its default, the device and where it is set.
+    static QString tieChoiceText(const QString& device, PortSource source);
 
     // The menu item: shows the dialog without making it modal, or brings it to the front.
     void Comport2Click();
@@ -94,7 +105,8 @@ public:
 
     // The ports the last probe could open.
     const QList<int>& listedPorts() const { return listed_; }
-    // Why the port in use did not open again after the probe; nothing when it did.
+    // Why the port in use did not open again after the probe; nothing when it did. The main
+    // window's status bar says it; a dialog on its own says it below the port map.
     const std::optional<PortDiagnosis>& portInUseTrouble() const { return inUseTrouble_; }
 
     // Where /dev and /sys are looked for (tests use a fake tree).
@@ -108,6 +120,9 @@ private:
     void refreshPortView();
     // The adapters that can be tied, kept as they are while nothing is plugged or pulled.
     void refreshAdapterBox();
+    // The tie row's choices for the COM number of the edit text: its default, the adapters and
+    // the device in force, which says where it comes from; `showInForce` selects that one.
+    void fillTieBox(bool showInForce);
     // The tie row follows the COM number of the edit text.
     void updateTieRow();
     int editedPortNumber() const;

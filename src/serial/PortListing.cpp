@@ -31,7 +31,9 @@ std::vector<PortListEntry> listPorts(const PortMap& map, int highest, const QStr
     for (const int n : numbers) {
         PortListEntry e;
         e.number = n;
-        e.configuredPath = map.devicePath(n);
+        const PortTie tie = map.resolve(n);
+        e.configuredPath = tie.path;
+        e.source = tie.source;
         if (isNetworkPortName(e.configuredPath)) {
             const NetworkAddressParse parsed = parseNetworkAddress(e.configuredPath);
             e.network = true;

@@ -18,6 +18,7 @@ struct PortListEntry {
     bool present = false;
     QString configuredPath; // the path the port map names (a by-id path when the port is tied)
     bool network = false;   // a device server's address: listing it does not connect
+    PortSource source = PortSource::Default; // where the map has that path from
 };
 
 // COM1 to COM`highest`, and every higher number that the map names a device for.

@@ -11,25 +11,29 @@ PortMap& PortMap::global() {
     return *map;
 }
 
-QString PortMap::devicePath(int n) const {
+PortTie PortMap::resolve(int n) const {
     if (n < 1) {
         return {};
     }
     std::lock_guard lock(mutex_);
     const auto it = overrides_.constFind(n);
-    return it != overrides_.constEnd() ? *it : defaultPath(n);
+    return it != overrides_.constEnd() ? *it : PortTie{defaultPath(n), PortSource::Default};
+}
+
+QString PortMap::devicePath(int n) const {
+    return resolve(n).path;
 }
 
 QString PortMap::defaultPath(int n) {
     return n < 1 ? QString() : QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
 }
 
-void PortMap::setOverride(int n, const QString& path) {
-    if (n < 1 || path.isEmpty()) {
+void PortMap::setOverride(int n, const QString& path, PortSource source) {
+    if (n < 1 || path.isEmpty() || source == PortSource::Default) {
         return;
     }
     std::lock_guard lock(mutex_);
-    overrides_.insert(n, path);
+    overrides_.insert(n, PortTie{path, source});
 }
 
 void PortMap::removeOverride(int n) {
@@ -47,7 +51,7 @@ void PortMap::loadOverrides(const QString& list) {
         const int n = entry.left(eq).trimmed().toInt(&ok);
         const QString path = entry.mid(eq + 1).trimmed();
         if (ok && n >= 1 && n <= 0xFFFF) {
-            setOverride(n, path);
+            setOverride(n, path, PortSource::Environment);
         }
     }
 }
@@ -59,7 +63,11 @@ void PortMap::clearOverrides() {
 
 QMap<int, QString> PortMap::overrides() const {
     std::lock_guard lock(mutex_);
-    return overrides_;
+    QMap<int, QString> paths;
+    for (auto it = overrides_.cbegin(); it != overrides_.cend(); ++it) {
+        paths.insert(it.key(), it->path);
+    }
+    return paths;
 }
 
 } // namespace zuvo

@@ -235,6 +235,8 @@ public:
     // and lists those that opened. The port is left closed, on its number and speed from
     // before. Nothing while an exchange runs.
     std::optional<QList<int>> probePorts(int baud, ProbeUntil until);
+    // The same for the ports `numbers`, in their order.
+    std::optional<QList<int>> probePorts(int baud, ProbeUntil until, const QList<int>& numbers);
     // Who is asked for a port when one is opened without a number; nobody by default.
     void setPortChooser(TSerialComPort::PortChooser chooser);
     // Where devices come from (tests inject faults that a pseudo-terminal cannot show).

@@ -73,6 +73,14 @@ PortOpening Link::switchPort(int number, int baud) {
 }
 
 std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until) {
+    QList<int> numbers;
+    for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) {
+        numbers << n;
+    }
+    return probePorts(baud, until, numbers);
+}
+
+std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until, const QList<int>& numbers) {
     std::optional<Exchange> exchange = begin(PortSelection);
     if (!exchange) {
         return std::nullopt;
@@ -82,7 +90,7 @@ std::optional<QList<int>> Link::probePorts(int baud, ProbeUntil until) {
     // A port that cannot even be closed is probed like the others.
     closeQuietly();
     QList<int> opened;
-    for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) {
+    for (const int n : numbers) {
         try {
             port_.setComNumber(static_cast<quint16>(n));
             port_.setBaud(openingBaud(n, baud));

@@ -171,7 +171,7 @@ bool storeRememberedVersion(const QString& key, const RememberedVersion& remembe
 void applyPortSettings(PortMap& map, const QString& environmentList, const SettingsPaths& paths) {
     const QMap<int, QString> ports = readPortSettings(paths);
     for (auto it = ports.cbegin(); it != ports.cend(); ++it) {
-        map.setOverride(it.key(), it.value());
+        map.setOverride(it.key(), it.value(), PortSource::Settings);
     }
     map.loadOverrides(environmentList);
 }

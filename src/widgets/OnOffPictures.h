@@ -7,7 +7,11 @@
 
 namespace zuvo {
 
-// Drawn once on first use.
+// Drawn once on first use, one image pixel a window pixel.
 const QList<QImage>& onOffPictures();
+
+// Picture `index` drawn for a screen with `ratio` device pixels to a window pixel: the same
+// 48×18 in the window, with letters as sharp as the screen shows them. Drawn once a ratio.
+const QImage& onOffPicture(int index, qreal ratio);
 
 } // namespace zuvo

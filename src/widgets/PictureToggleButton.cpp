@@ -34,8 +34,10 @@ void PictureToggleButton::paintEvent(QPaintEvent*) {
     if (index < 0) {
         return;
     }
-    const QImage& picture = onOffPictures()[index];
-    QPoint at((width() - picture.width()) / 2, (height() - picture.height()) / 2);
+    // Drawn for this screen, so that the letters stay sharp where a window pixel is several.
+    const QImage& picture = onOffPicture(index, devicePixelRatioF());
+    const QSize size = picture.deviceIndependentSize().toSize();
+    QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
     if (isDown()) {
         at += QPoint(1, 1);
     }

@@ -1,28 +1,18 @@
 // The COM-port dialog on the main window: the port list of the probe, switching and storing the
 // port, and the messages of what fails.
 
-#include "SimulatedLink.h"
+#include "ComPortDialogFixture.h"
 #include "app/PollCycle.h"
 #include "app/PortTroubleLine.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "serial/FakeSystemTree.h"
 #include "session/Settings.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QFile>
-#include <QLabel>
-#include <QPushButton>
-#include <QStatusBar>
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <memory>
 #include <thread>
 
 using namespace zuvo;
 using namespace std::chrono_literals;
+using test::ComPortDialogTest;
+using test::ComPortDialogTieTest;
 
 namespace {
 
@@ -46,74 +36,6 @@ TEST(ComPortDialog, ParseRule) {
     }
     EXPECT_EQ(TForm2::notAvailableText("4"), "  Comport 4 not available   ");
 }
-
-// The main window on COM1 (the simulator), its dialog, and a second simulated adapter that the
-// port map calls COM3 and COM5.
-class ComPortDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        other.start();
-        const QString otherPath = QString::fromStdString(other.slavePath());
-        PortMap::global().setOverride(3, otherPath);
-        PortMap::global().setOverride(5, otherPath);
-        dialog = std::make_unique<TForm2>(form.comPortDialogHost(), &form);
-        dialog->setMessageFn([this](const QString& text, const QString& advice) {
-            messages << text;
-            advice_ << advice;
-        });
-        ASSERT_TRUE(form.link().openPort(1).opened);
-    }
-
-    void TearDown() override {
-        dialog.reset();
-        form.link().closePort();
-    }
-
-    void showDialog() {
-        menuItem()->trigger();
-        ASSERT_TRUE(dialog->isVisible());
-    }
-
-    void pressOk(const QString& typed) {
-        combo()->setCurrentText(typed);
-        ok()->click();
-    }
-
-    template <typename T> T& control(QObject& owner, const char* name) {
-        T* found = owner.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    QComboBox* combo() { return &control<QComboBox>(*dialog, "ComboBox1"); }
-    QPushButton* ok() { return &control<QPushButton>(*dialog, "Button1"); }
-    QLabel* portView() { return &control<QLabel>(*dialog, "Image1"); }
-    QComboBox* adapters() { return &control<QComboBox>(*dialog, "AdapterBox"); }
-    QPushButton* tie() { return &control<QPushButton>(*dialog, "TieButton"); }
-    QLabel* tieLabel() { return &control<QLabel>(*dialog, "TieLabel"); }
-    QLabel* tieNote() { return &control<QLabel>(*dialog, "TieNote"); }
-    QAction* menuItem() { return &control<QAction>(form, "Comport2"); }
-    QStatusBar* statusBar() { return &control<QStatusBar>(form, "StatusBar1"); }
-
-    // A plain file where the settings folder would have to be.
-    void makeSettingsUnwritable() {
-        QFile blocker(link.folder.filePath("blocker"));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        qputenv("ZUVO_SETTINGS", link.folder.filePath("blocker/ZUVO.conf").toLocal8Bit());
-    }
-
-    QString settingsText() const {
-        QFile file(link.folder.filePath("ZUVO.conf"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    test::SimulatedLink link;
-    sim::Simulator other;
-    TForm1 form;
-    std::unique_ptr<TForm2> dialog;
-    QStringList messages;
-    QStringList advice_;
-};
 
 TEST_F(ComPortDialogTest, ListsTheOpenablePortsAndReopensThePortInUse) {
     combo()->setCurrentText("COM7");
@@ -181,7 +103,13 @@ TEST_F(ComPortDialogTest, WithNoPortToOpenTheViewSaysWhy) {
     EXPECT_TRUE(dialog->listedPorts().isEmpty());
     ASSERT_TRUE(dialog->portInUseTrouble().has_value());
     EXPECT_EQ(dialog->portInUseTrouble()->problem, PortProblem::NoDevice);
-    EXPECT_TRUE(portView()->text().contains("COM1 is " + unplugged + ", which is not there"))
+    // Said once: on the status bar, not again below the port map.
+    auto& trouble = PortTroubleLine::of(*statusBar());
+    ASSERT_TRUE(trouble.diagnosis().has_value());
+    EXPECT_TRUE(
+        trouble.diagnosis()->summary.startsWith("COM1 is " + unplugged + ", which is not there"))
+        << trouble.diagnosis()->summary.toStdString();
+    EXPECT_FALSE(portView()->text().contains("which is not there"))
         << portView()->text().toStdString();
     EXPECT_TRUE(portView()->text().contains("COM3:  " + unplugged + "  (not present)"));
     EXPECT_FALSE(form.link().snapshot().portOpen);
@@ -271,30 +199,12 @@ TEST_F(ComPortDialogTest, ARunningExchangeKeepsItsPort) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
-// A fake system with one adapter that udev gave a stable name.
-class ComPortDialogTieTest : public ComPortDialogTest {
-protected:
-    void SetUp() override {
-        ComPortDialogTest::SetUp();
-        tree.usbAdapter("ttyUSB0", "usb-FTDI_FT232R_A50285BI-if00-port0", "FTDI", "FT232R");
-        dialog->setSystemRoot(tree.root());
-    }
-
-    void tieTo(const QString& typed, int adapterIndex) {
-        combo()->setCurrentText(typed);
-        adapters()->setCurrentIndex(adapterIndex);
-        tie()->click();
-    }
-
-    const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0";
-    test::FakeSystemTree tree;
-};
-
 TEST_F(ComPortDialogTieTest, TiesANumberToAnAdapterAndBackToItsDefault) {
+    PortMap::global().removeOverride(4); // on its default, as where nothing sets it
     showDialog();
+    combo()->setCurrentText("COM4");
     ASSERT_EQ(adapters()->count(), 2);
     EXPECT_EQ(adapters()->itemText(1), "ttyUSB0  FTDI FT232R");
-    combo()->setCurrentText("COM4");
     EXPECT_EQ(tieLabel()->text(), "Tie COM4 to:");
     EXPECT_EQ(adapters()->itemText(0), "its default, ttyUSB3");
     EXPECT_EQ(adapters()->currentIndex(), 0);
@@ -310,7 +220,8 @@ TEST_F(ComPortDialogTieTest, TiesANumberToAnAdapterAndBackToItsDefault) {
         << portView()->text().toStdString();
     // Another number shows its own choice; COM4 shows its tie again.
     combo()->setCurrentText("COM2");
-    EXPECT_EQ(adapters()->currentIndex(), 0);
+    EXPECT_EQ(adapters()->currentData().toString(), PortMap::global().devicePath(2));
+    EXPECT_TRUE(adapters()->currentText().endsWith(", set for this run"));
     combo()->setCurrentText("COM4");
     EXPECT_EQ(adapters()->currentIndex(), 1);
     // The ports in use were left alone.

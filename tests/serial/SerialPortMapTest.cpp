@@ -21,6 +21,27 @@ TEST(SerialPortMap, DefaultsAndOverrides) {
     EXPECT_EQ(map.devicePath(2), "/dev/ttyUSB1");
 }
 
+// The one answer every opener and view uses: the device and where it is set, the environment
+// over the settings, as at start-up; taking an override away brings the default back.
+TEST(SerialPortMap, ResolveSaysWhereTheDeviceComesFrom) {
+    PortMap map;
+    EXPECT_EQ(map.resolve(1), (PortTie{"/dev/ttyUSB0", PortSource::Default}));
+    EXPECT_EQ(map.resolve(0), PortTie{});
+    map.setOverride(1, "/dev/ttyACM0", PortSource::Settings);
+    map.setOverride(2, "/dev/ttyACM1", PortSource::Settings);
+    map.setOverride(3, "/dev/pts/9"); // the program's own, for this run
+    map.loadOverrides("2=/dev/pts/7");
+    EXPECT_EQ(map.resolve(1), (PortTie{"/dev/ttyACM0", PortSource::Settings}));
+    EXPECT_EQ(map.resolve(2), (PortTie{"/dev/pts/7", PortSource::Environment}));
+    EXPECT_EQ(map.resolve(3), (PortTie{"/dev/pts/9", PortSource::Program}));
+    EXPECT_EQ(map.devicePath(2), "/dev/pts/7");
+    // A default is no override: nothing changes.
+    map.setOverride(1, "/dev/ttyS0", PortSource::Default);
+    EXPECT_EQ(map.resolve(1).path, "/dev/ttyACM0");
+    map.removeOverride(2);
+    EXPECT_EQ(map.resolve(2), (PortTie{"/dev/ttyUSB1", PortSource::Default}));
+}
+
 TEST(SerialPortMap, OverrideListsSkipBadEntries) {
     const struct {
         const char* list;
