@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -65,7 +66,8 @@ protected:
         return found;
     }
 
-    // The keys pressed where the user's focus is, in the main window.
+    // The keys pressed where the user's focus is, in the main window. (Offscreen, a menu that
+    // closed stays the active window, so a case that opens a menu comes last.)
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
                                                                  : static_cast<QWidget*>(&form);
@@ -113,6 +115,10 @@ TEST_F(KeyboardAndHelpTest, ShortcutsAndMenuLettersDoWhatTheirItemsDo) {
          [this] { return dialogs == QStringList{"OpenDialog1"}; }},
         {"Ctrl+S", [this] { press(Qt::Key_S, Qt::ControlModifier); },
          [this] { return dialogs == QStringList{"SaveDialog1"}; }},
+        {"F5", [this] { press(Qt::Key_F5); },
+         [this] { return !test::requestsStartingWith(link.sim, "PV").empty(); }},
+        {"F1", [this] { press(Qt::Key_F1); },
+         [this] { return opened<QDialog>("KeyboardShortcuts") != nullptr; }},
         {"Alt+V, S",
          [this] {
              press(Qt::Key_V, Qt::AltModifier);
@@ -122,10 +128,6 @@ TEST_F(KeyboardAndHelpTest, ShortcutsAndMenuLettersDoWhatTheirItemsDo) {
              QTest::keyClick(menu, Qt::Key_S);
          },
          [this] { return dialogs == QStringList{"SaveDialog1"}; }},
-        {"F5", [this] { press(Qt::Key_F5); },
-         [this] { return !test::requestsStartingWith(link.sim, "PV").empty(); }},
-        {"F1", [this] { press(Qt::Key_F1); },
-         [this] { return opened<QDialog>("KeyboardShortcuts") != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -325,14 +327,25 @@ TEST_F(KeyboardAndHelpTest, SavingOverAFileAsksOneQuestion) {
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             yes != nullptr ? yes->click() : box->accept();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(existing);
-            dialog->accept();
+            // The user types the name without its extension, which the dialog adds.
+            dialog->setDirectory(link.folder.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                ADD_FAILURE() << "no file name field";
+                dialog->reject();
+                return;
+            }
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("set"));
+            // The Save button, after this tick: a question it asks gets the next ticks.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     });
     user.start(20);
     control<QAction>("Save1")->trigger();
     user.stop();
-    EXPECT_EQ(questions, QStringList{"Confirmation|  Overwrite file ?  "});
+    EXPECT_EQ(questions, QStringList{"Confirmation|  Overwrite file ?  "})
+        << questions.join(" / ").toStdString();
     EXPECT_TRUE(test::scratchFileContents(existing).contains("[OUTPUT]"));
 }
 
