@@ -101,7 +101,7 @@ QString aboutText(const AboutFacts& facts) {
     if (facts.qtBuildVersion != facts.qtVersion) {
         lines.back() += QStringLiteral(" (built with Qt ") + facts.qtBuildVersion + ')';
     }
-    lines << facts.licence << QString();
+    lines << QString() << facts.licence << QString();
     if (!facts.docs.manPage.isEmpty()) {
         lines << QStringLiteral("Manual: man zuvotool (") +
                      QDir::toNativeSeparators(facts.docs.manPage) + ')';
