@@ -66,7 +66,7 @@ ReportExport::ReportExport(Ui::TForm1& ui, QWidget& window, Link& link, const Ed
     : ui_(ui), prompts_(prompts), window_(window), link_(link), model_(model), display_(display),
       params_(params), recording_(recording) {
     askFields = [this](const ReportFields& last) { return askReportFields(&window_, last); };
-    action_ = ui_.Values1->addAction(QStringLiteral("Commissioning Report..."));
+    action_ = ui_.Values1->addAction(QStringLiteral("Commissioning Re&port..."));
     action_->setObjectName(QStringLiteral("CommissioningReport1"));
     QObject::connect(action_, &QAction::triggered, &window_,
                      [this] { CommissioningReportClick(); });

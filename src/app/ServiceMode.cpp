@@ -17,8 +17,12 @@ void ServiceMode::Image3DblClick() {
     const auto gap = now - previousClick_;
     previousClick_ = now;
     if (gap > kMinGap && gap < kMaxGap) {
-        setOn(!isOn());
+        toggle();
     }
+}
+
+void ServiceMode::toggle() {
+    setOn(!isOn());
 }
 
 bool ServiceMode::isOn() const {

@@ -2,7 +2,8 @@
 // The hidden service mode: on exactly while GroupBox1 is shown. The logo gesture toggles it:
 // a double-click on the logo counts only when it comes more than kMinGap and less than kMaxGap
 // after the previous one (the first is measured from the window's creation), so neither a quick
-// double-double-click nor a stray one switches it.
+// double-double-click nor a stray one switches it. Help > Service Mode switches it without the
+// gesture; both go through toggle().
 
 #include <QObject>
 #include <chrono>
@@ -30,6 +31,8 @@ public:
 
     // Double-click on the logo Image3.
     void Image3DblClick();
+    // Switches the mode over: the gesture within its bounds and the menu item.
+    void toggle();
 
     // Reads the state without depending on whether GroupBox1's page is the one shown.
     bool isOn() const;

@@ -1,8 +1,10 @@
 #include "app/TForm1.h"
 #include "app/AppStartup.h"
 #include "app/BusyLock.h"
+#include "app/HelpMenu.h"
 #include "app/PollCycle.h"
 #include "app/ReportExport.h"
+#include "app/Shortcuts.h"
 #include "app/TComSelectForm.h"
 #include "app/TForm2.h"
 #include "app/WindowPlacement.h"
@@ -136,6 +138,8 @@ void TForm1::createSpokes() {
                                                    params_, *positionRecording_, prompts_);
     appStartup_ =
         std::make_unique<AppStartup>(controls, window, link_, *pollCycle_, *parameterFiles_);
+    helpMenu_ = std::make_unique<HelpMenu>(controls, window, *serviceMode_);
+    assignShortcuts(controls);
 }
 
 TForm1::Parts TForm1::parts() {

@@ -48,6 +48,7 @@ class ReportExport;
 class BusyLock;
 class SilenceDisplay;
 class WindowTitle;
+class HelpMenu;
 struct ComPortDialogHost;
 
 class TForm1 : public QMainWindow {
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<ReportExport> reportExport_;
     std::unique_ptr<BusyLock> busyLock_;
     std::unique_ptr<SilenceDisplay> silenceDisplay_;
+    std::unique_ptr<HelpMenu> helpMenu_;
 };
 
 } // namespace zuvo

@@ -56,6 +56,9 @@ ParameterFiles::ParameterFiles(Ui::TForm1& ui, QWidget& window, Link& link, Edit
                                QFileDialog& saveDialog, UserPrompts& prompts)
     : ui_(ui), prompts_(prompts), window_(window), link_(link), model_(model), mapping_(mapping),
       analogPage_(analogPage), params_(params), openDialog_(openDialog), saveDialog_(saveDialog) {
+    // Saving over a file asks its own question, after the file-name rule has made the name; the
+    // dialog's question would come first and be a second one.
+    saveDialog_.setOption(QFileDialog::DontConfirmOverwrite);
     QObject::connect(ui_.Save1, &QAction::triggered, &window_, [this] { SaveToFileClick(); });
     QObject::connect(ui_.ReadfromINIFile1, &QAction::triggered, &window_,
                      [this] { ReadFromFileClick(); });
