@@ -3,6 +3,8 @@
 #include "app/PortTroubleLine.h"
 #include "app/TimeOfDay.h"
 #include "device/ConnectionLamp.h"
+#include "serial/ConnectionTexts.h"
+#include "serial/PortMap.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
@@ -14,8 +16,6 @@ namespace zuvo {
 
 namespace {
 
-const QString UsbDisconnected = QStringLiteral("USB disconnected");
-const QString UsbConnected = QStringLiteral("USB connected");
 const QString LineErrors =
     QStringLiteral(" Communication errors. Check comport, cable and connector ");
 
@@ -44,7 +44,7 @@ void PollCycle::showConnection(Connection connection) {
         lamp.setColorOff(tcolor(tc::Red));
         break;
     case Connection::Reopened:
-        showStatus(UsbConnected);
+        showStatus(reconnectedText(portPath()));
         break;
     case Connection::Unavailable:
         lamp.setChecked(false);
@@ -54,11 +54,15 @@ void PollCycle::showConnection(Connection connection) {
     case Connection::Unplugged:
         // The same way for a failed send and a vanished device; the ticks reopen the port
         // once the device is back.
-        showStatus(UsbDisconnected);
+        showStatus(disconnectedText(portPath()));
         lamp.setChecked(false);
         break;
     }
     showLampCaption();
+}
+
+QString PollCycle::portPath() const {
+    return PortMap::global().devicePath(link_.snapshot().portNumber);
 }
 
 void PollCycle::showLampCaption() {

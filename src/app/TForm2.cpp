@@ -7,6 +7,7 @@
 #include "app/PortTroubleLine.h"
 #include "app/TComSelectForm.h"
 #include "app/WindowPlacement.h"
+#include "serial/NetworkAddress.h"
 #include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "session/Settings.h"
@@ -241,7 +242,11 @@ void TForm2::TieButtonClick() {
         ui->TieNote->setText(tr("Type or pick the COM number to tie first."));
         return;
     }
-    const QString path = ui->AdapterBox->currentData().toString();
+    const std::optional<QString> chosen = tieChoice();
+    if (!chosen) {
+        return;
+    }
+    const QString& path = *chosen;
     if (!storePortDevice(number, path)) {
         ui->TieNote->setText(tr("COM%1 could not be stored in %2; nothing changed.")
                                  .arg(number)
@@ -257,10 +262,11 @@ void TForm2::TieButtonClick() {
     // The environment wins over the settings file, here as at start-up.
     map.loadOverrides(qEnvironmentVariable("ZUVO_PORTS"));
     const QString wanted = path.isEmpty() ? PortMap::defaultPath(number) : path;
-    QString note =
-        path.isEmpty()
-            ? tr("COM%1 is %2 again.").arg(number).arg(wanted)
-            : tr("COM%1 now always reaches %2.").arg(number).arg(QFileInfo(path).fileName());
+    QString note = path.isEmpty()
+                       ? tr("COM%1 is %2 again.").arg(number).arg(wanted)
+                       : tr("COM%1 now always reaches %2.")
+                             .arg(number)
+                             .arg(isNetworkPortName(path) ? path : QFileInfo(path).fileName());
     if (const PortTie inForce = map.resolve(number);
         inForce.source == PortSource::Environment && inForce.path != wanted) {
         note += tr(" ZUVO_PORTS sets COM%1 and wins until it is unset.").arg(number);
@@ -282,6 +288,24 @@ void TForm2::TieButtonClick() {
         }
     }
     refreshPortView();
+}
+
+std::optional<QString> TForm2::tieChoice() {
+    const QComboBox& box = *ui->AdapterBox;
+    const QString typed = box.currentText().trimmed();
+    if (box.currentIndex() >= 0 && typed == box.itemText(box.currentIndex())) {
+        return box.currentData().toString();
+    }
+    // Typed: a device server's address; adapters are picked from the list.
+    const NetworkAddressParse parsed = parseNetworkAddress(typed);
+    if (!parsed.address) {
+        ui->TieNote->setText(isNetworkPortName(typed)
+                                 ? parsed.error
+                                 : tr("Pick an adapter, or type a device server's address: "
+                                      "rfc2217://HOST:PORT or tcp://HOST:PORT."));
+        return std::nullopt;
+    }
+    return parsed.address->text();
 }
 
 void TForm2::setSystemRoot(const QString& root) {

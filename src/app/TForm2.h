@@ -126,6 +126,9 @@ private:
     // The tie row follows the COM number of the edit text.
     void updateTieRow();
     int editedPortNumber() const;
+    // The device the tie row names: the chosen entry, or a typed network address; nothing (and
+    // the reason in the tie note) when the typed text is none.
+    std::optional<QString> tieChoice();
     TForm2(const std::optional<ComPortDialogHost>& host, QWidget* parent);
 
     const std::optional<ComPortDialogHost> host_;

@@ -1,6 +1,7 @@
 #include "session/Settings.h"
 
 #include "params/IniFile.h"
+#include "serial/NetworkAddress.h"
 #include "serial/PortMap.h"
 #include "serial/SerialAdapters.h"
 
@@ -65,6 +66,10 @@ template <typename Visit> void visitPortEntries(const SettingsPaths& paths, Visi
             QString fault;
             if (!number || *number <= 0) {
                 fault = QStringLiteral("not a port number");
+            } else if (isNetworkPortName(device)) {
+                if (!parseNetworkAddress(device).address) {
+                    fault = QStringLiteral("not a usable network address");
+                }
             } else if (!device.isEmpty() && !device.startsWith(QLatin1Char('/'))) {
                 fault = QStringLiteral("not a device path");
             }

@@ -105,10 +105,17 @@ public:
                          .arg(connector)
                          .toUtf8());
         config.close();
+        program_ = program;
+        configPath_ = config.fileName();
+        start();
+    }
+
+    // Starts the server (again, after kill()) on the same ports; false when it did not come up.
+    bool start() {
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
-                                 config.fileName(), QStringLiteral("-P"),
-                                 folder_.filePath(QStringLiteral("ser2net.pid"))});
+        process_.start(program_, {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
+                                  configPath_, QStringLiteral("-P"),
+                                  folder_.filePath(QStringLiteral("ser2net.pid"))});
         for (int i = 0;
              i < 250 && !(listening(rfc2217Port_) && listening(rawPort_) && listening(telnetPort_));
              ++i) {
@@ -122,6 +129,7 @@ public:
             problem_ = QStringLiteral("ser2net did not start: ") +
                        QString::fromLocal8Bit(process_.readAll());
         }
+        return ready_;
     }
 
     ~Ser2netServer() { kill(); }
@@ -144,6 +152,8 @@ public:
 
 private:
     QTemporaryDir folder_;
+    QString program_;
+    QString configPath_;
     quint16 rfc2217Port_ = 0;
     quint16 rawPort_ = 0;
     quint16 telnetPort_ = 0;

@@ -118,3 +118,32 @@ TEST_F(ComPortDialogTieTest, TheTieRowShowsTheDeviceInForceAndWhereItIsSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A device server's address typed into the tie row ties the number to it; text that is neither
+// an entry nor an address ties nothing and says what is taken.
+TEST_F(ComPortDialogTieTest, ATypedNetworkAddressIsTiedAndABadOneIsRefused) {
+    showDialog();
+    combo()->setCurrentText(QStringLiteral("COM4"));
+    adapters()->setCurrentText(QStringLiteral(" rfc2217://plant-gw:2001 "));
+    tie()->click();
+    EXPECT_EQ(PortMap::global().resolve(4).path, "rfc2217://plant-gw:2001");
+    EXPECT_EQ(PortMap::global().resolve(4).source, PortSource::Settings);
+    EXPECT_TRUE(settingsText().contains("4=rfc2217://plant-gw:2001"))
+        << settingsText().toStdString();
+    EXPECT_EQ(tieNote()->text(), "COM4 now always reaches rfc2217://plant-gw:2001.");
+    EXPECT_EQ(adapters()->currentText(), "rfc2217://plant-gw:2001, from the settings file");
+
+    const QString before = PortMap::global().resolve(7).path;
+    for (const char* typed : {"tcp://plant-gw", "ttyUSB9"}) {
+        combo()->setCurrentText(QStringLiteral("COM7"));
+        adapters()->setCurrentText(QString::fromLatin1(typed));
+        tie()->click();
+        EXPECT_EQ(PortMap::global().resolve(7).path, before) << typed;
+        EXPECT_TRUE(tieNote()->text().contains("rfc2217://HOST:PORT")) << typed;
+    }
+    EXPECT_FALSE(settingsText().contains("7=")) << settingsText().toStdString();
+}
+
+} // namespace

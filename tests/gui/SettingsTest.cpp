@@ -171,14 +171,18 @@ TEST_F(SettingsTest, PortEntriesGoToThePortMapAndTheEnvironmentWins) {
 }
 
 TEST_F(SettingsTest, PortEntriesThatAreNoPathsAreReportedAndLeftInTheFile) {
-    const QByteArray text = "[Ports]\n1=COM3\n2=/dev/ttyACM0\nthree=/dev/ttyUSB2\n4=ttyUSB0\n";
+    const QByteArray text = "[Ports]\n1=COM3\n2=/dev/ttyACM0\nthree=/dev/ttyUSB2\n4=ttyUSB0\n"
+                            "5=rfc2217://plant-gw:2001\n6=tcp://plant-gw\n";
     const QString path = put("ports.conf", text);
-    EXPECT_EQ(zuvo::readPortSettings(only(path)), (QMap<int, QString>{{2, "/dev/ttyACM0"}}));
+    EXPECT_EQ(zuvo::readPortSettings(only(path)),
+              (QMap<int, QString>{{2, "/dev/ttyACM0"}, {5, "rfc2217://plant-gw:2001"}}));
     EXPECT_EQ(zuvo::portSettingsProblems(only(path)),
               (QStringList{path + ": [Ports] 1=COM3 is not a device path; it is ignored.",
                            path + ": [Ports] three=/dev/ttyUSB2 is not a port number; it is "
                                   "ignored.",
-                           path + ": [Ports] 4=ttyUSB0 is not a device path; it is ignored."}));
+                           path + ": [Ports] 4=ttyUSB0 is not a device path; it is ignored.",
+                           path + ": [Ports] 6=tcp://plant-gw is not a usable network address; "
+                                  "it is ignored."}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), text); // reading never rewrites it

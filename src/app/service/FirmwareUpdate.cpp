@@ -4,6 +4,9 @@
 #include "app/Views.h"
 #include "app/WindowTitle.h"
 #include "params/BackupFile.h"
+#include "serial/ConnectionTexts.h"
+#include "serial/NetworkAddress.h"
+#include "serial/PortMap.h"
 #include "service/Xmodem.h"
 #include "session/BlockTransfer.h"
 #include "session/EventWait.h"
@@ -88,6 +91,12 @@ void FirmwareUpdate::Button5Click() {
 
 void FirmwareUpdate::run() {
     handlePendingEvents();
+    // A raw network port cannot switch the parity: refused before a file is asked for.
+    if (const QString reason = fixedLineReason(portPath()); !reason.isEmpty()) {
+        message(QLatin1Char(' ') + reason.left(1).toUpper() + reason.mid(1) +
+                QStringLiteral(". Nothing was sent. "));
+        return;
+    }
     // The file comes first, so that the confirmation names what is sent and where, and a file
     // that is no image is refused before the user is asked.
     const QString path = chooseFile();
@@ -129,7 +138,7 @@ void FirmwareUpdate::run() {
             page == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(page + 1, maximum)));
     };
     observer.queueFull = [&ui] { setStatus(ui, QStringLiteral("USB waiting")); };
-    observer.portLost = [&ui] { setStatusRed(ui, QStringLiteral("USB disconnected")); };
+    observer.portLost = [&ui, this] { setStatusRed(ui, disconnectedText(portPath())); };
     observer.message = [this](const QString& text) { message(text); };
     FirmwareTransfer transfer(*exchange_, image.bytes, limits_, std::move(observer));
     transfer_ = &transfer;
@@ -189,6 +198,10 @@ bool FirmwareUpdate::backUpBlock() {
     }
     message(QStringLiteral("The update was not started: ") + backup.problem);
     return false;
+}
+
+QString FirmwareUpdate::portPath() const {
+    return PortMap::global().devicePath(link_.snapshot().portNumber);
 }
 
 bool FirmwareUpdate::confirm(const QString& text) {
