@@ -191,3 +191,42 @@ TEST_F(ZuvoctlNetworkSlowAckTest, AServerThatDiesMidWriteEndsItWithItsBackup) {
     EXPECT_EQ(std::size_t(writes), distinct.size()) << "no word twice";
     EXPECT_LT(writes, 36);
 }
+
+namespace {
+
+class ZuvoctlNetworkPacedTest : public ZuvoctlNetworkTest {
+protected:
+    ZuvoctlNetworkPacedTest() : ZuvoctlNetworkTest(paced()) {}
+    static sim::SimOptions paced() {
+        sim::SimOptions options = standingStill();
+        options.pace = true;
+        return options;
+    }
+};
+
+} // namespace
+
+// The connection drops in the middle of the update: zuvoctl ends at once and says the image is
+// incomplete.
+TEST_F(ZuvoctlNetworkPacedTest, AConnectionThatDropsDuringTheUpdateEndsIt) {
+    ASSERT_TRUE(server.ready()) << server.problem().toStdString();
+    const QString path = writeFile(folder, "image.BIN", imageFullOfFF(16 * 128));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(ZUVOCTL),
+                  {"flash", path, "--yes", "--no-backup", "--device", server.rfc2217()});
+    const QRegularExpression running("^[2-9]/16 pages", QRegularExpression::MultilineOption);
+    QString out;
+    while (!out.contains(running) && process.waitForReadyRead(10000)) {
+        out += QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains(running)) << out.toStdString();
+    server.kill();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("went away during the update") && err.contains("incomplete"))
+        << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_LT(sim.receivedImage().size(), 16U * 128U);
+}
