@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace zuvo::test {
+class SimulatedLink;
+}
+
 namespace zuvo::bench {
 
 // The port to open for a pseudo-terminal's device path (itself, or a device server serving it);
@@ -17,6 +21,11 @@ using PortForDevice = std::function<std::optional<QString>(const QString& device
 // Last byte of a status reply written to the position readout showing it, for each of 1000
 // replies, sorted; empty when the measurement failed (said on stdout or stderr).
 std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor);
+
+// Runs measure on a paced simulator (9600 baud both ways) that the port map calls COM1
+// through the port for its device; 0 when that port cannot be had.
+double onPacedSimulator(const PortForDevice& portFor,
+                        const std::function<double(test::SimulatedLink&)>& measure);
 
 // The mean of paced sends of 36 words with their read-back from a window whose COM1 is the
 // port for the simulator's device; 0 when it failed.

@@ -8,7 +8,6 @@
 #include "app/TForm1.h"
 #include "app/pages/ParameterTransfer.h"
 #include "device/RequestFrames.h"
-#include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "session/Link.h"
 #include "tests/gui/SimulatedLink.h"
@@ -144,22 +143,16 @@ void pacedSend() {
 } // namespace
 
 double pacedSendMeanMs(const PortForDevice& portFor) {
-    sim::SimOptions options;
-    options.pace = true;
-    test::SimulatedLink link(options);
-    const std::optional<QString> port = portFor(QString::fromStdString(link.sim.slavePath()));
-    if (!port) {
-        return 0;
-    }
-    PortMap::global().setOverride(1, *port);
-    TForm1 form;
-    form.parts().appStartup.FormCreate({});
-    form.link().stopAskingForBlock();
-    double total = 0;
-    for (int i = 0; i < PacedRounds; ++i) {
-        total += sendMs(form, link.sim);
-    }
-    return total / PacedRounds;
+    return onPacedSimulator(portFor, [](test::SimulatedLink& link) {
+        TForm1 form;
+        form.parts().appStartup.FormCreate({});
+        form.link().stopAskingForBlock();
+        double total = 0;
+        for (int i = 0; i < PacedRounds; ++i) {
+            total += sendMs(form, link.sim);
+        }
+        return total / PacedRounds;
+    });
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include "app/TForm1.h"
 #include "app/service/FirmwareUpdate.h"
 #include "app/service/PositionRecording.h"
-#include "serial/PortMap.h"
 #include "session/EventWait.h"
 #include "tests/gui/SimulatedLink.h"
 
@@ -86,16 +85,10 @@ void updatePaced() {
 } // namespace
 
 double pacedUpdateMs(const PortForDevice& portFor) {
-    sim::SimOptions options;
-    options.pace = true;
-    test::SimulatedLink link(options);
-    const std::optional<QString> port = portFor(QString::fromStdString(link.sim.slavePath()));
-    if (!port) {
-        return 0;
-    }
-    PortMap::global().setOverride(1, *port);
-    double ms = 0;
-    return runUpdate(link, ms) ? ms : 0;
+    return onPacedSimulator(portFor, [](test::SimulatedLink& link) {
+        double ms = 0;
+        return runUpdate(link, ms) ? ms : 0;
+    });
 }
 
 namespace {

@@ -100,40 +100,28 @@ void Rfc2217Client::send(const std::uint8_t* bytes, std::size_t len) {
 }
 
 // Answers only a change of state, so that two parties never trade the same command forever.
+void Rfc2217Client::negotiate(Side& side, bool wanted, bool on, std::uint8_t option,
+                              std::uint8_t yes, std::uint8_t no) {
+    if (on && !wanted) {
+        command(no, option);
+        return;
+    }
+    if (on ? side == Side::No : side == Side::Yes) {
+        command(on ? yes : no, option);
+    }
+    side = on ? Side::Yes : Side::No;
+}
+
 void Rfc2217Client::handle(const Command& c) {
     const std::uint8_t o = c.option;
     switch (c.verb) {
     case WILL:
-        if (!wantedRemotely(o)) {
-            command(DONT, o);
-        } else if (remote_[o] == Side::No) {
-            remote_[o] = Side::Yes;
-            command(DO, o);
-        } else {
-            remote_[o] = Side::Yes;
-        }
-        break;
     case WONT:
-        if (remote_[o] == Side::Yes) {
-            command(DONT, o);
-        }
-        remote_[o] = Side::No;
+        negotiate(remote_[o], wantedRemotely(o), c.verb == WILL, o, DO, DONT);
         break;
     case DO:
-        if (!wantedLocally(o)) {
-            command(WONT, o);
-        } else if (local_[o] == Side::No) {
-            local_[o] = Side::Yes;
-            command(WILL, o);
-        } else {
-            local_[o] = Side::Yes;
-        }
-        break;
     case DONT:
-        if (local_[o] == Side::Yes) {
-            command(WONT, o);
-        }
-        local_[o] = Side::No;
+        negotiate(local_[o], wantedLocally(o), c.verb == DO, o, WILL, WONT);
         break;
     default:
         break;

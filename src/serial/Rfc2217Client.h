@@ -48,6 +48,9 @@ private:
     };
 
     void command(std::uint8_t verb, std::uint8_t option);
+    // The other party turned an option of one side on or off: agree, refuse or stay silent.
+    void negotiate(Side& side, bool wanted, bool on, std::uint8_t option, std::uint8_t yes,
+                   std::uint8_t no);
     void handle(const telnet::Command& c);
     void handle(const telnet::Subnegotiation& s);
     void comPort(std::uint8_t code, const telnet::Bytes& value, bool expectAnswer);
