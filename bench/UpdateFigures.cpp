@@ -7,6 +7,7 @@
 #include "app/TForm1.h"
 #include "app/service/FirmwareUpdate.h"
 #include "app/service/PositionRecording.h"
+#include "service/UpdateRounds.h"
 #include "session/EventWait.h"
 #include "tests/gui/SimulatedLink.h"
 
@@ -51,7 +52,9 @@ bool runUpdate(test::SimulatedLink& link, double& ms) {
     ms = msSince(start);
     const auto received = link.sim.receivedImage();
     const bool whole = isBenchImage(received);
-    if (!whole || !messages.isEmpty()) {
+    // A delivered update says so, and nothing else.
+    const QStringList delivered{updateDeliveredText(path, std::uint64_t(image.size()))};
+    if (!whole || messages != delivered) {
         std::fprintf(stderr, "update: image %s, messages: %s\n", whole ? "whole" : "NOT whole",
                      qPrintable(messages.join('|')));
         return false;
