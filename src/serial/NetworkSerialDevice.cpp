@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -61,15 +62,16 @@ void NetworkSerialDevice::open(const QString& path) {
     }
     address_ = *parsed.address;
     serverFd_ = connectToDeviceServer(address_);
-    std::array<int, 2> pair{};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair.data()) != 0 ||
-        (wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
-        const int err = errno;
-        closeFd(serverFd_);
-        throw ESerialError(std::strerror(err), err);
-    }
+    std::array<int, 2> pair{-1, -1};
+    const bool paired =
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair.data()) == 0;
     localFd_ = pair[0];
     pumpFd_ = pair[1];
+    if (!paired || (wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+        const int err = errno;
+        close();
+        throw ESerialError(std::strerror(err), err);
+    }
     client_ = Rfc2217Client{};
     toServer_.clear();
     toEngine_.clear();
