@@ -2,12 +2,12 @@
 // from the simulator's own timestamps. Each is bounded from below (a pause that does nothing
 // fails) and from above (a pause that waits twice fails too).
 
-#include "gui/SimulatedLink.h"
 #include "app/AppStartup.h"
 #include "app/TForm1.h"
 #include "app/pages/ParameterTransfer.h"
 #include "app/service/Commissioning.h"
 #include "app/service/FirmwareUpdate.h"
+#include "gui/SimulatedLink.h"
 
 #include <QAction>
 #include <QFile>
