@@ -165,8 +165,7 @@ double quantile(const std::vector<double>& sorted, double q) {
 namespace {
 
 void replyToDisplay() {
-    const std::vector<double> latencies =
-        replyToDisplayLatencies([](const QString& device) { return device; });
+    const std::vector<double> latencies = replyToDisplayLatencies(localPort);
     if (latencies.empty()) {
         return;
     }

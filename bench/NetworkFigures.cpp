@@ -27,12 +27,8 @@ struct ThroughServer {
     }
 };
 
-std::optional<QString> local(const QString& device) {
-    return device;
-}
-
 void networkReplyToDisplay() {
-    const std::vector<double> near = replyToDisplayLatencies(local);
+    const std::vector<double> near = replyToDisplayLatencies(localPort);
     ThroughServer through;
     const std::vector<double> far = replyToDisplayLatencies(std::ref(through));
     if (near.empty() || far.empty()) {
@@ -44,7 +40,7 @@ void networkReplyToDisplay() {
 }
 
 void networkPacedSend() {
-    const double near = pacedSendMeanMs(local);
+    const double near = pacedSendMeanMs(localPort);
     ThroughServer through;
     const double far = pacedSendMeanMs(std::ref(through));
     if (near <= 0 || far <= 0) {

@@ -18,6 +18,11 @@ namespace zuvo::bench {
 // nothing when it cannot be had.
 using PortForDevice = std::function<std::optional<QString>(const QString& device)>;
 
+// The pseudo-terminal itself.
+inline std::optional<QString> localPort(const QString& device) {
+    return device;
+}
+
 // Last byte of a status reply written to the position readout showing it, for each of 1000
 // replies, sorted; empty when the measurement failed (said on stdout or stderr).
 std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor);

@@ -128,7 +128,7 @@ void ownTimePerWord() {
 constexpr int PacedRounds = 5;
 
 void pacedSend() {
-    const double ms = pacedSendMeanMs([](const QString& device) { return device; });
+    const double ms = pacedSendMeanMs(localPort);
     if (ms <= 0) {
         return;
     }

@@ -73,7 +73,7 @@ void updateAtOnce() {
 }
 
 void updatePaced() {
-    const double ms = pacedUpdateMs([](const QString& device) { return device; });
+    const double ms = pacedUpdateMs(localPort);
     if (ms <= 0) {
         return;
     }

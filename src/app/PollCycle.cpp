@@ -4,7 +4,6 @@
 #include "app/TimeOfDay.h"
 #include "device/ConnectionLamp.h"
 #include "serial/ConnectionTexts.h"
-#include "serial/PortMap.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
 #include "widgets/TColor.h"
@@ -44,7 +43,7 @@ void PollCycle::showConnection(Connection connection) {
         lamp.setColorOff(tcolor(tc::Red));
         break;
     case Connection::Reopened:
-        showStatus(reconnectedText(portPath()));
+        showStatus(reconnectedText(link_.devicePath()));
         break;
     case Connection::Unavailable:
         lamp.setChecked(false);
@@ -54,15 +53,11 @@ void PollCycle::showConnection(Connection connection) {
     case Connection::Unplugged:
         // The same way for a failed send and a vanished device; the ticks reopen the port
         // once the device is back.
-        showStatus(disconnectedText(portPath()));
+        showStatus(disconnectedText(link_.devicePath()));
         lamp.setChecked(false);
         break;
     }
     showLampCaption();
-}
-
-QString PollCycle::portPath() const {
-    return PortMap::global().devicePath(link_.snapshot().portNumber);
 }
 
 void PollCycle::showLampCaption() {

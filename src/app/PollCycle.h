@@ -48,8 +48,6 @@ public:
 private:
     void showConnection(Connection connection);
     void showClock();
-    // The device or address of the port in use, for texts that differ between the two.
-    QString portPath() const;
 
     Ui::TForm1& ui_;
     QWidget& window_;

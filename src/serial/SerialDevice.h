@@ -58,7 +58,7 @@ public:
     // False when the driver keeps no error counters.
     virtual bool lineCounts(LineCounts& out) = 0;
 
-    // The message for an errno that one of the calls above returned.
+    // The message for an errno that one of the calls above returned; still right after close().
     virtual std::string errorText(int err) const;
 };
 

@@ -95,9 +95,8 @@ void TSerialComPort::openPort() {
         err = device->applyLine(line_);
     }
     if (err != 0) {
-        const std::string text = device->errorText(err);
         device->close();
-        throw ESerialError(text, err);
+        fail(*device, err);
     }
     device->flush(true, true);
 

@@ -6,7 +6,6 @@
 #include "params/ParameterBlock.h"
 #include "params/ParameterValues.h"
 #include "params/ZdfContent.h"
-#include "serial/PortMap.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,8 +114,7 @@ QString verifiedText() {
 
 BackupTarget backupTargetOf(const Link& link) {
     const LinkSnapshot seen = link.snapshot();
-    return {defaultBackupFolder(), seen.portNumber, PortMap::global().devicePath(seen.portNumber),
-            seen.state.FirmwareVersion};
+    return {defaultBackupFolder(), seen.portNumber, link.devicePath(), seen.state.FirmwareVersion};
 }
 
 BlockBackupResult backUpBlock(Exchange& exchange, const std::optional<ParameterBlockReply>& known,

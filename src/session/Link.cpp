@@ -3,6 +3,8 @@
 
 #include "session/Link.h"
 
+#include "serial/PortMap.h"
+
 #include "session/EventWait.h"
 
 #include <QDeadlineTimer>
@@ -37,6 +39,10 @@ Link::~Link() {
     // The handlers reach into this object; a notification still posted must find none.
     port_.OnTriggerAvail = nullptr;
     port_.OnTriggerLineError = nullptr;
+}
+
+QString Link::devicePath() const {
+    return PortMap::global().devicePath(port_.ComNumber());
 }
 
 LinkSnapshot Link::snapshot() const {

@@ -202,6 +202,8 @@ public:
 
     // ---- What front ends see -----------------------------------------------------------------
     LinkSnapshot snapshot() const;
+    // The device or network address the port map gives the link's port number.
+    QString devicePath() const;
     bool exchangeRunning() const { return exchangeRunning_; }
     // The name of the running exchange; empty when none runs.
     QString runningExchange() const { return exchangeRunning_ ? exchangeName_ : QString(); }

@@ -6,7 +6,6 @@
 #include "params/BackupFile.h"
 #include "serial/ConnectionTexts.h"
 #include "serial/NetworkAddress.h"
-#include "serial/PortMap.h"
 #include "service/Xmodem.h"
 #include "session/BlockTransfer.h"
 #include "session/EventWait.h"
@@ -92,7 +91,7 @@ void FirmwareUpdate::Button5Click() {
 void FirmwareUpdate::run() {
     handlePendingEvents();
     // A raw network port cannot switch the parity: refused before a file is asked for.
-    if (const QString reason = fixedLineReason(portPath()); !reason.isEmpty()) {
+    if (const QString reason = fixedLineReason(link_.devicePath()); !reason.isEmpty()) {
         message(QLatin1Char(' ') + reason.left(1).toUpper() + reason.mid(1) +
                 QStringLiteral(". Nothing was sent. "));
         return;
@@ -138,7 +137,7 @@ void FirmwareUpdate::run() {
             page == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(page + 1, maximum)));
     };
     observer.queueFull = [&ui] { setStatus(ui, QStringLiteral("USB waiting")); };
-    observer.portLost = [&ui, this] { setStatusRed(ui, disconnectedText(portPath())); };
+    observer.portLost = [&ui, this] { setStatusRed(ui, disconnectedText(link_.devicePath())); };
     observer.message = [this](const QString& text) { message(text); };
     FirmwareTransfer transfer(*exchange_, image.bytes, limits_, std::move(observer));
     transfer_ = &transfer;
@@ -198,10 +197,6 @@ bool FirmwareUpdate::backUpBlock() {
     }
     message(QStringLiteral("The update was not started: ") + backup.problem);
     return false;
-}
-
-QString FirmwareUpdate::portPath() const {
-    return PortMap::global().devicePath(link_.snapshot().portNumber);
 }
 
 bool FirmwareUpdate::confirm(const QString& text) {

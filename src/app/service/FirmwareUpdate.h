@@ -54,8 +54,6 @@ private:
     // The controller's block into a backup before anything of the update is sent. False when
     // the update must not go on.
     bool backUpBlock();
-    // The device or address of the port in use.
-    QString portPath() const;
     bool confirm(const QString& text);
     QString chooseFile();
     void message(const QString& text);
