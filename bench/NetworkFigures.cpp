@@ -2,6 +2,7 @@
 // local pseudo-terminal's figure taken in the same run.
 #include "BenchFigure.h"
 #include "PortVariants.h"
+#include "RelayLatency.h"
 #include "UpdateImage.h"
 
 #include "tests/common/Ser2netServer.h"
@@ -31,12 +32,19 @@ void networkReplyToDisplay() {
     const std::vector<double> near = replyToDisplayLatencies(localPort);
     ThroughServer through;
     const std::vector<double> far = replyToDisplayLatencies(std::ref(through));
-    if (near.empty() || far.empty()) {
+    through.server.reset();
+    const std::vector<double> relay = relayLatencies();
+    if (near.empty() || far.empty() || relay.empty()) {
         return;
     }
     std::printf("  p50 %.3f ms local, %.3f ms through ser2net; p99 %.3f ms, %.3f ms\n",
                 quantile(near, 0.5), quantile(far, 0.5), quantile(near, 0.99), quantile(far, 0.99));
-    printFloorFigure("rfc2217 reply to display p50", quantile(far, 0.5), quantile(near, 0.5), 1.05);
+    // The device server's own hop is in every network figure, whatever the client does: the
+    // floor is the local figure plus that hop, measured with a plain socket in the same run.
+    std::printf("  ser2net's own relay to a plain socket: p50 %.3f ms (local alone: ratio %.2f)\n",
+                quantile(relay, 0.5), quantile(far, 0.5) / quantile(near, 0.5));
+    printFloorFigure("rfc2217 reply to display p50", quantile(far, 0.5),
+                     quantile(near, 0.5) + quantile(relay, 0.5), 1.05);
 }
 
 void networkPacedSend() {
@@ -65,7 +73,7 @@ void networkPacedUpdate() {
 
 RegisterFigure replyFigure{"rfc2217-reply-to-display",
                            "reply to display through ser2net (RFC 2217) against a local "
-                           "pseudo-terminal, p50",
+                           "pseudo-terminal plus ser2net's own relay, p50",
                            networkReplyToDisplay};
 RegisterFigure sendFigure{"rfc2217-send-paced",
                           "paced send of 36 words with read-back through ser2net against a local "

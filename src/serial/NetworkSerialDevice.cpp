@@ -2,10 +2,12 @@
 
 #include "serial/NetworkConnect.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -67,7 +69,15 @@ void NetworkSerialDevice::open(const QString& path) {
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair.data()) == 0;
     localFd_ = pair[0];
     pumpFd_ = pair[1];
-    if (!paired || (wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0) {
+    const auto watch = [this](int fd) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        return ::epoll_ctl(readyFd_, EPOLL_CTL_ADD, fd, &event) == 0;
+    };
+    if (!paired || (wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0 ||
+        (heldFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) < 0 ||
+        (readyFd_ = ::epoll_create1(EPOLL_CLOEXEC)) < 0 || !watch(serverFd_) || !watch(heldFd_)) {
         const int err = errno;
         close();
         throw ESerialError(std::strerror(err), err);
@@ -78,6 +88,8 @@ void NetworkSerialDevice::open(const QString& path) {
     stopping_ = false;
     serverError_ = 0;
     refused_ = "";
+    heldSet_ = false;
+    awaiting_ = 0;
     if (controlsLine()) {
         client_.start();
     }
@@ -97,6 +109,8 @@ void NetworkSerialDevice::close() {
     closeFd(pumpFd_);
     closeFd(serverFd_);
     closeFd(wakeFd_);
+    closeFd(heldFd_);
+    closeFd(readyFd_);
 }
 
 void NetworkSerialDevice::wakePump() {
@@ -106,10 +120,12 @@ void NetworkSerialDevice::wakePump() {
 
 int NetworkSerialDevice::awaitConfirmation() {
     std::unique_lock lock(mutex_);
+    ++awaiting_;
     wakePump();
     const bool settled = changed_.wait_for(lock, ConfirmLimit, [this] {
         return serverError_ != 0 || client_.confirmation() != Rfc2217Client::Confirmation::Waiting;
     });
+    --awaiting_;
     if (serverError_ != 0) {
         return serverError_;
     }
@@ -159,9 +175,11 @@ void NetworkSerialDevice::flush(bool input, bool output) {
     std::array<std::uint8_t, Chunk> discard{};
     std::lock_guard lock(mutex_);
     if (input) {
-        toEngine_.clear();
-        while (::recv(localFd_, discard.data(), discard.size(), MSG_DONTWAIT) > 0) {
+        // As a driver's buffer: the data goes, the server's commands in it still count.
+        while (takeFromServerLocked() > 0) {
         }
+        toEngine_.clear();
+        settleHeldLocked();
     }
     if (output) {
         // What the engine wrote and the pump has not taken yet; what the server holds for the
@@ -176,7 +194,24 @@ void NetworkSerialDevice::flush(bool input, bool output) {
 }
 
 ssize_t NetworkSerialDevice::read(void* buf, size_t len) {
-    return ::recv(localFd_, buf, len, MSG_DONTWAIT);
+    std::lock_guard lock(mutex_);
+    if (toEngine_.empty() && serverError_ == 0) {
+        if (const ssize_t n = takeFromServerLocked(); n < 0 && transient(errno)) {
+            return n;
+        }
+    }
+    if (toEngine_.empty() && serverError_ != 0) {
+        return 0; // the end of the stream, once all the server sent was taken
+    }
+    if (toEngine_.empty()) {
+        errno = EAGAIN; // only Telnet commands came
+        return -1;
+    }
+    const std::size_t take = std::min(len, toEngine_.size());
+    std::memcpy(buf, toEngine_.data(), take);
+    toEngine_.erase(toEngine_.begin(), toEngine_.begin() + std::ptrdiff_t(take));
+    settleHeldLocked();
+    return ssize_t(take);
 }
 
 ssize_t NetworkSerialDevice::write(const void* buf, size_t len) {
@@ -188,33 +223,58 @@ std::string NetworkSerialDevice::errorText(int err) const {
     return networkErrorText(address_, err, refused_);
 }
 
+void NetworkSerialDevice::settleHeldLocked() {
+    const bool held = !toEngine_.empty() || serverError_ != 0;
+    std::uint64_t count = 1;
+    if (held && !heldSet_) {
+        heldSet_ = ::write(heldFd_, &count, sizeof count) == sizeof count;
+    } else if (!held && heldSet_) {
+        heldSet_ = ::read(heldFd_, &count, sizeof count) != sizeof count;
+    }
+}
+
 void NetworkSerialDevice::serverGone(int err) {
     std::lock_guard lock(mutex_);
     if (serverError_ == 0) {
         serverError_ = err;
     }
+    settleHeldLocked();
 }
 
-void NetworkSerialDevice::pumpFromServer() {
+ssize_t NetworkSerialDevice::takeFromServerLocked() {
     std::array<std::uint8_t, Chunk> chunk{};
     const ssize_t n = ::recv(serverFd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
     if (n < 0 && transient(errno)) {
-        return;
+        return n;
     }
     if (n <= 0) {
-        serverGone(n < 0 ? errno : ECONNRESET);
-        changed_.notify_all();
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        if (controlsLine()) {
-            client_.receive(chunk.data(), std::size_t(n), toEngine_);
-        } else {
-            toEngine_.insert(toEngine_.end(), chunk.begin(), chunk.begin() + n);
+        const int err = n < 0 ? errno : ECONNRESET;
+        if (serverError_ == 0) {
+            serverError_ = err;
         }
+        settleHeldLocked();
+        changed_.notify_all();
+        errno = err;
+        return n;
     }
+    if (controlsLine()) {
+        const bool wasSuspended = client_.suspended();
+        client_.receive(chunk.data(), std::size_t(n), toEngine_);
+        // Answers to the server, or a changed suspension, are the pump's to act on.
+        if (client_.hasOutgoing() || client_.suspended() != wasSuspended) {
+            wakePump();
+        }
+    } else {
+        toEngine_.insert(toEngine_.end(), chunk.begin(), chunk.begin() + n);
+    }
+    settleHeldLocked();
     changed_.notify_all();
+    return n;
+}
+
+void NetworkSerialDevice::pumpFromServer() {
+    std::lock_guard lock(mutex_);
+    takeFromServerLocked();
 }
 
 void NetworkSerialDevice::pumpToServer() {
@@ -233,7 +293,7 @@ void NetworkSerialDevice::pumpToServer() {
 
 void NetworkSerialDevice::pumpLoop() {
     for (;;) {
-        short serverEvents = POLLIN;
+        short serverEvents = 0;
         short localEvents = 0;
         {
             std::lock_guard lock(mutex_);
@@ -247,18 +307,16 @@ void NetworkSerialDevice::pumpLoop() {
             if (const int err = writeFront(serverFd_, toServer_); err != 0 && serverError_ == 0) {
                 serverError_ = err;
             }
-            writeFront(pumpFd_, toEngine_);
             if (serverError_ != 0) {
                 break;
             }
             if (!toServer_.empty()) {
                 serverEvents |= POLLOUT;
             }
-            if (toEngine_.size() >= MaxHeld) {
-                serverEvents &= ~POLLIN;
-            }
-            if (!toEngine_.empty()) {
-                localEvents |= POLLOUT;
+            // The engine reads the server itself; the pump only while a confirmation is
+            // awaited, when the engine may not be reading yet.
+            if (awaiting_ > 0 && toEngine_.size() < MaxHeld) {
+                serverEvents |= POLLIN;
             }
             if (toServer_.size() < MaxHeld && !client_.suspended()) {
                 localEvents |= POLLIN;
@@ -282,11 +340,11 @@ void NetworkSerialDevice::pumpLoop() {
         }
     }
     {
-        // What arrived before the end still reaches the engine where the socket takes it; then
-        // the engine reads the end of its stream, as from an unplugged adapter.
+        // The engine still reads what arrived before the end, then the loss, as from an
+        // unplugged adapter; its writes fail from now on.
         std::lock_guard lock(mutex_);
-        writeFront(pumpFd_, toEngine_);
         ::shutdown(pumpFd_, SHUT_RDWR);
+        settleHeldLocked();
     }
     changed_.notify_all();
 }

@@ -1,7 +1,8 @@
 // SerialDevice on a device server across the network: "rfc2217://" with Telnet COM-port
-// control, "tcp://" as raw bytes. The serial engine sees a local socket that behaves like a
-// tty; a pump thread carries the bytes between it and the server, speaks the Telnet layer and
-// closes the local socket when the server goes away, which the engine takes for an unplug.
+// control, "tcp://" as raw bytes. The engine's reader takes the server's bytes itself and
+// decodes the Telnet layer in read(), so a reply costs no thread hand-over. What the engine
+// writes goes through a local socket to a pump thread that encodes it, sends the client's
+// commands, and reads the server while a line setting waits for its confirmation.
 #pragma once
 
 #include "serial/NetworkAddress.h"
@@ -30,6 +31,8 @@ public:
     void close() override;
     bool isOpen() const override { return localFd_ >= 0; }
     int fd() const override { return localFd_; }
+    // Ready when the server sent something or the pump holds bytes for the engine.
+    int readFd() const override { return readyFd_; }
 
     // On "tcp://" the server's settings stand: both succeed without a word on the line.
     int setModemLines(bool dtr, bool rts) override;
@@ -54,12 +57,20 @@ private:
     void pumpFromServer();
     void pumpToServer();
     void serverGone(int err);
+    // Reads what the server sent into toEngine_ (decoded); what recv(2) returned, errno kept.
+    ssize_t takeFromServerLocked();
+    // Keeps heldFd_ readable exactly while toEngine_ holds bytes or the server is gone.
+    void settleHeldLocked();
 
     NetworkAddress address_;
     int serverFd_ = -1;
     int localFd_ = -1; // the engine's end
     int pumpFd_ = -1;  // the pump's end
     int wakeFd_ = -1;
+    int heldFd_ = -1;  // an eventfd: set while toEngine_ holds bytes
+    int readyFd_ = -1; // an epoll set of serverFd_ and heldFd_
+    bool heldSet_ = false;
+    int awaiting_ = 0; // line settings waiting for their confirmation: the pump reads the server
     std::thread pump_;
 
     std::mutex mutex_;

@@ -42,6 +42,8 @@ public:
     virtual bool isOpen() const = 0;
     // The descriptor the threads wait on in poll().
     virtual int fd() const = 0;
+    // The one the reader waits on for bytes, where that is another.
+    virtual int readFd() const { return fd(); }
 
     // Each returns 0 or an errno value.
     virtual int setModemLines(bool dtr, bool rts) = 0;

@@ -102,7 +102,7 @@ void SerialEngine::readerLoop() {
             std::unique_lock lock(rxMutex_);
             rxCv_.wait(lock, [this] { return stop_ || !readerQueue_.full(); });
         }
-        const short revents = pollDevice(device_->fd(), stopFd_, POLLIN);
+        const short revents = pollDevice(device_->readFd(), stopFd_, POLLIN);
         if (revents == 0) {
             break;
         }

@@ -128,7 +128,7 @@ QByteArray readDevice(NetworkSerialDevice& device, int ms, qsizetype enough) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char chunk[256];
     while (std::chrono::steady_clock::now() < until && out.size() < enough) {
-        pollfd p{device.fd(), POLLIN, 0};
+        pollfd p{device.readFd(), POLLIN, 0};
         if (::poll(&p, 1, 20) == 1) {
             const ssize_t n = device.read(chunk, sizeof chunk);
             if (n <= 0) {
@@ -180,8 +180,10 @@ TEST(SerialNetworkDevice, ASuspendedServerGetsNoDataUntilItResumes) {
     Peer peer;
     NetworkSerialDevice device;
     ASSERT_EQ(openAgainst(peer, device), 0);
-    // The suspension, then a signature request: its answer shows the suspension was taken.
+    // The suspension, then a signature request: its answer shows the suspension was taken. The
+    // engine's reader takes the server's commands with its bytes, as it does while a port is open.
     peer.send({IAC, SB, OptionComPort, 108, IAC, SE, IAC, SB, OptionComPort, 100, IAC, SE});
+    EXPECT_TRUE(readDevice(device, 300, 1).isEmpty());
     ASSERT_EQ(comPortRequests(
                   peer.take(5000, [](const Received& r) { return comPortRequests(r, 0) > 0; }), 0),
               1);
@@ -190,6 +192,7 @@ TEST(SerialNetworkDevice, ASuspendedServerGetsNoDataUntilItResumes) {
     EXPECT_TRUE(peer.take(200).data.empty()) << "held while suspended";
     EXPECT_GT(device.unsentBytes(), 0) << "and counted as not yet sent";
     peer.send({IAC, SB, OptionComPort, 109, IAC, SE});
+    EXPECT_TRUE(readDevice(device, 300, 1).isEmpty());
     EXPECT_EQ(peer.take(5000, [](const Received& r) { return hasData(r, 4); }).data,
               (Bytes{0x02, 'P', 'V', 0x03}));
 }
@@ -227,7 +230,7 @@ TEST(SerialNetworkDevice, AServerThatGoesAwayEndsTheStream) {
     QByteArray got;
     ssize_t n = 1;
     for (int i = 0; i < 100 && n != 0; ++i) {
-        pollfd p{device.fd(), POLLIN, 0};
+        pollfd p{device.readFd(), POLLIN, 0};
         ::poll(&p, 1, 20);
         n = device.read(chunk, sizeof chunk);
         if (n > 0) {
