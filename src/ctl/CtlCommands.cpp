@@ -9,6 +9,8 @@ const QList<CtlCommand>& ctlCommands() {
         const QString json = QStringLiteral("--json");
         const QString output = QStringLiteral("-o");
         const QString port = QStringLiteral("[PORT]");
+        // Where the run of a write is recorded.
+        const QString db = QStringLiteral("--db");
         return QList<CtlCommand>{
             {{QStringLiteral("ports"),
               {},
@@ -116,6 +118,21 @@ const QList<CtlCommand>& ctlCommands() {
                               "with the travel"),
                QStringLiteral("recorded for N seconds first when --record-seconds is given.")}},
              runReport},
+            {{QStringLiteral("records"),
+              {QStringLiteral("--serial"), QStringLiteral("--since"), QStringLiteral("--until"),
+               db},
+              {json, QStringLiteral("--csv")},
+              0,
+              {QStringLiteral("[--serial S] [--since DATE] [--until DATE] [--json|--csv] [--db "
+                              "URL]"),
+               QStringLiteral("show RUN [--json] [--db URL]"), QStringLiteral("sync [--db URL]")},
+              {QStringLiteral("The runs on record (every write to a controller), one in full "
+                              "with its block before and"),
+               QStringLiteral("after, or sends the runs kept locally to the server named by "
+                              "--db or [Records].")},
+              {},
+              {{QStringLiteral("show"), 1}, {QStringLiteral("sync"), 0}}},
+             runRecords},
             {{QStringLiteral("completion"),
               {},
               {},
