@@ -32,7 +32,7 @@ QVariant textOrNull(const QString& text) {
 
 // A text column that is never NULL: Qt binds a null QString as NULL.
 QVariant text(const QString& value) {
-    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
 QVariantList runValues(const QString& id, const RunRecord& r, bool sent) {
@@ -239,8 +239,8 @@ RecordStore::Put RecordStore::putRun(const QString& id, const RunRecord& record,
             QStringLiteral("INSERT INTO steps (run_id, position, name, outcome, "
                            "started_utc, milliseconds, text, step_values) VALUES (?, "
                            "?, ?, ?, ?, ?, ?, ?)"),
-            {id, int(i), step.name, outcomeName(step.outcome), textOrNull(utcText(step.startedUtc)),
-             step.milliseconds, step.text,
+            {id, int(i), text(step.name), outcomeName(step.outcome),
+             textOrNull(utcText(step.startedUtc)), step.milliseconds, text(step.text),
              QString::fromUtf8(QJsonDocument(step.values).toJson(QJsonDocument::Compact))},
             error);
     }

@@ -62,6 +62,20 @@ TEST_P(RecordsTest, ARunIsKeptIncompleteThenWholeWithEveryTextAsGiven) {
     EXPECT_TRUE(store->runs({{}, record.startedUtc.addSecs(1), {}}, &error)->isEmpty());
 }
 
+TEST_P(RecordsTest, ARunWithNothingButItsKindIsKeptWithEmptyTexts) {
+    auto recorder = openRecorder();
+    ASSERT_TRUE(recorder);
+    RunRecord record;
+    record.kind = QStringLiteral("zero");
+    record.steps << RunStep{};
+    const RecordResult result = recorder->record(record);
+    ASSERT_TRUE(result.recorded) << result.text.toStdString();
+    QString error;
+    const auto kept = openStore()->run(result.runId, &error);
+    ASSERT_TRUE(kept) << error.toStdString();
+    expectSameRun(kept->record, record);
+}
+
 TEST_P(RecordsTest, ATamperedBlockIsNotShownAsRecorded) {
     auto recorder = openRecorder();
     ASSERT_TRUE(recorder);
