@@ -4,6 +4,7 @@
 #include "BenchFigure.h"
 
 #include "records/RunOrigin.h"
+#include "records/RunRecorder.h"
 #include "records/WriteRecording.h"
 
 #include <QTemporaryDir>
@@ -61,8 +62,33 @@ void recordingARun() {
         }
     }
     std::sort(times.begin(), times.end());
-    printFigure("recording a run, SQLite (median of 30)", times[times.size() / 2], "ms", 20);
-    printFigure("recording a run, SQLite (slowest of 30)", times.back(), "ms", 20);
+    printFigure("a write's run, store opened for it, SQLite (median of 30)",
+                times[times.size() / 2], "ms", 20);
+
+    // A commissioning run opens the store before it starts: what the run itself adds is its
+    // beginning and its end.
+    QString error;
+    const auto recorder = RunRecorder::open(db, &error);
+    if (!recorder) {
+        std::printf("recording a run: %s\n", qPrintable(error));
+        return;
+    }
+    times.clear();
+    for (int round = 0; round < Rounds; ++round) {
+        RunRecord record = benchRun(round);
+        const auto start = Clock::now();
+        const QString id = recorder->begin(record, &error);
+        const RecordResult result = recorder->finish(id, record);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!result.recorded) {
+            std::printf("recording a run: %s\n", qPrintable(result.text));
+            return;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    printFigure("a run begun and finished, SQLite (median of 30)", times[times.size() / 2], "ms",
+                20);
+    printFigure("a run begun and finished, SQLite (slowest of 30)", times.back(), "ms", 20);
 }
 
 RegisterFigure reg{"record-run",
