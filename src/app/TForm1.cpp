@@ -3,6 +3,7 @@
 #include "app/BusyLock.h"
 #include "app/HelpMenu.h"
 #include "app/PollCycle.h"
+#include "app/RecordsHistoryDialog.h"
 #include "app/ReportExport.h"
 #include "app/Shortcuts.h"
 #include "app/TComSelectForm.h"
@@ -136,6 +137,7 @@ void TForm1::createSpokes() {
                                                        *pollCycle_, views_, *OpenDialog2);
     reportExport_ = std::make_unique<ReportExport>(controls, window, link_, editorModel_, display_,
                                                    params_, *positionRecording_, prompts_);
+    addRecordsHistory(*controls.Values1, window);
     appStartup_ =
         std::make_unique<AppStartup>(controls, window, link_, *pollCycle_, *parameterFiles_);
     helpMenu_ = std::make_unique<HelpMenu>(controls, window, *serviceMode_);

@@ -182,6 +182,28 @@ void parseCommandArguments(const QStringList& arguments, const CommandSyntax& sy
             return;
         }
     }
+    if (!syntax.actions.isEmpty() && !out.operands.isEmpty()) {
+        const auto action =
+            std::find_if(syntax.actions.begin(), syntax.actions.end(),
+                         [&](const auto& known) { return known.first == out.operands.front(); });
+        if (action == syntax.actions.end()) {
+            QStringList words;
+            for (const auto& known : syntax.actions) {
+                words << known.first;
+            }
+            out.error =
+                QStringLiteral("%1 takes %2, not %3")
+                    .arg(out.command, words.join(QStringLiteral(" or ")), out.operands.front());
+        } else if (out.operands.size() - 1 != action->second) {
+            out.error = action->second == 0
+                            ? QStringLiteral("%1 %2 takes no operand: %3")
+                                  .arg(out.command, action->first, out.operands.value(1))
+                            : QStringLiteral("%1 %2 needs %3 operand(s)")
+                                  .arg(out.command, action->first)
+                                  .arg(action->second);
+        }
+        return;
+    }
     if (!syntax.operandChoices.isEmpty() && out.operands.size() == syntax.operands) {
         for (const QString& operand : std::as_const(out.operands)) {
             if (!syntax.operandChoices.contains(operand)) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace zuvo {
 
@@ -37,6 +38,9 @@ struct CommandSyntax {
     QStringList summary = {};
     // The words an operand may be; empty when it is a file name.
     QStringList operandChoices = {};
+    // A command with actions ("records show RUN", "records sync") takes no operand, or an
+    // action's word first and then that action's number of operands (`operands` is 0 then).
+    QList<std::pair<QString, int>> actions = {};
 };
 
 struct CtlArguments {

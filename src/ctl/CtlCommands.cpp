@@ -9,6 +9,8 @@ const QList<CtlCommand>& ctlCommands() {
         const QString json = QStringLiteral("--json");
         const QString output = QStringLiteral("-o");
         const QString port = QStringLiteral("[PORT]");
+        // Where the run of a write is recorded.
+        const QString db = QStringLiteral("--db");
         return QList<CtlCommand>{
             {{QStringLiteral("ports"),
               {},
@@ -38,20 +40,20 @@ const QList<CtlCommand>& ctlCommands() {
                QStringLiteral("to standard output.")}},
              runRead},
             {{QStringLiteral("write"),
-              PortOptions,
+              PortOptions + QStringList{db},
               {QStringLiteral("--no-verify")},
               1,
-              {QStringLiteral("FILE.ZDF [--no-verify] ") + port},
+              {QStringLiteral("FILE.ZDF [--no-verify] [--db URL] ") + port},
               {QStringLiteral("Sends a parameter file, the controller's block saved to the "
                               "backup folder first, and"),
                QStringLiteral("reads it back (not with --no-verify): status 3 when a word "
                               "differs.")}},
              runWrite},
             {{QStringLiteral("restore"),
-              PortOptions,
+              PortOptions + QStringList{db},
               {},
               1,
-              {QStringLiteral("BACKUP.ZDF ") + port},
+              {QStringLiteral("BACKUP.ZDF [--db URL] ") + port},
               {QStringLiteral("Sends a backup's [BLOCK] words as saved, after saving the block "
                               "it replaces.")}},
              runRestore},
@@ -64,10 +66,10 @@ const QList<CtlCommand>& ctlCommands() {
                               "one differs.")}},
              runDiff},
             {{QStringLiteral("zero"),
-              PortOptions + QStringList{QStringLiteral("--direction")},
+              PortOptions + QStringList{QStringLiteral("--direction"), db},
               {},
               0,
-              {QStringLiteral("[--direction cw|ccw] ") + port},
+              {QStringLiteral("[--direction cw|ccw] [--db URL] ") + port},
               {QStringLiteral("Sets the zero position at the sensor angle the controller "
                               "reports now.")}},
              runZero},
@@ -96,10 +98,10 @@ const QList<CtlCommand>& ctlCommands() {
                QStringLiteral("(-o - writes it to standard output).")}},
              runRecord},
             {{QStringLiteral("flash"),
-              PortOptions,
+              PortOptions + QStringList{db},
               {QStringLiteral("--yes"), QStringLiteral("--no-backup")},
               1,
-              {QStringLiteral("IMAGE [--yes] [--no-backup] ") + port},
+              {QStringLiteral("IMAGE [--yes] [--no-backup] [--db URL] ") + port},
               {QStringLiteral("Updates the firmware after \"yes\" on standard input (not with "
                               "--yes), the block"),
                QStringLiteral("saved first (not with --no-backup).")}},
@@ -116,6 +118,21 @@ const QList<CtlCommand>& ctlCommands() {
                               "with the travel"),
                QStringLiteral("recorded for N seconds first when --record-seconds is given.")}},
              runReport},
+            {{QStringLiteral("records"),
+              {QStringLiteral("--serial"), QStringLiteral("--since"), QStringLiteral("--until"),
+               db},
+              {json, QStringLiteral("--csv")},
+              0,
+              {QStringLiteral("[--serial S] [--since DATE] [--until DATE] [--json|--csv] [--db "
+                              "URL]"),
+               QStringLiteral("show RUN [--json] [--db URL]"), QStringLiteral("sync [--db URL]")},
+              {QStringLiteral("The runs on record (every write to a controller), one in full "
+                              "with its block before and"),
+               QStringLiteral("after, or sends the runs kept locally to the server named by "
+                              "--db or [Records].")},
+              {},
+              {{QStringLiteral("show"), 1}, {QStringLiteral("sync"), 0}}},
+             runRecords},
             {{QStringLiteral("completion"),
               {},
               {},

@@ -20,6 +20,7 @@ int runFlash(const CtlArguments& arguments);
 // Needs a QGuiApplication (the PDF writer's fonts).
 int runReport(const CtlArguments& arguments);
 int runCompletion(const CtlArguments& arguments);
+int runRecords(const CtlArguments& arguments);
 
 struct CtlCommand {
     CommandSyntax syntax;

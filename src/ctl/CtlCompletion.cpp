@@ -22,7 +22,12 @@ QString bashCompletionScript(const QList<CommandSyntax>& commands) {
                 valueOptions << option;
             }
         }
-        const QString operands = command.operands == 0 ? QStringLiteral("none")
+        QStringList actionWords;
+        for (const auto& action : command.actions) {
+            actionWords << action.first;
+        }
+        const QString operands = !actionWords.isEmpty()  ? actionWords.join(QLatin1Char(' '))
+                                 : command.operands == 0 ? QStringLiteral("none")
                                  : command.operandChoices.isEmpty()
                                      ? QStringLiteral("files")
                                      : command.operandChoices.join(QLatin1Char(' '));

@@ -2,7 +2,10 @@
 
 #include "ctl/CtlCommands.h"
 #include "ctl/CtlOutput.h"
+#include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
+#include "records/RunOrigin.h"
+#include "records/WriteRecording.h"
 #include "serial/NetworkAddress.h"
 #include "service/UpdateRounds.h"
 #include "service/Xmodem.h"
@@ -32,7 +35,7 @@ bool confirmed(const UpdateImageFacts& facts) {
 
 // The controller's block saved before its firmware changes, as the window saves it. A controller
 // whose firmware is broken may answer nothing but the update: --no-backup lets it through.
-std::optional<CtlFailure> backUpBeforeUpdate(CtlSession& session) {
+std::optional<CtlFailure> backUpBeforeUpdate(CtlSession& session, RunRecord& record) {
     if (auto failure = session.readBlock()) {
         failure->text +=
             QStringLiteral("; the update was not started (give --no-backup to update a "
@@ -45,6 +48,9 @@ std::optional<CtlFailure> backUpBeforeUpdate(CtlSession& session) {
         return CtlFailure{ExitUsage,
                           QStringLiteral("the update was not started: ") + oneLine(backup.problem)};
     }
+    record.blockBefore =
+        QVector<quint16>(session.block().words.begin(), session.block().words.end());
+    record.backupPath = backup.path;
     print(stdout, QStringLiteral("the block before the update is saved in %1\n")
                       .arg(QDir::toNativeSeparators(backup.path)));
     return std::nullopt;
@@ -70,8 +76,10 @@ int runFlash(const CtlArguments& arguments) {
         !confirmed({path, static_cast<std::uint64_t>(image.bytes.size()), session.portName()})) {
         return fail(ExitNoAnswer, QStringLiteral("the update was not confirmed: nothing was sent"));
     }
+    RunRecord record = ctlWriteRecord(session, QStringLiteral("firmware-update"));
+    setTargetFile(record, path);
     if (!arguments.has(QStringLiteral("--no-backup"))) {
-        if (const auto failure = backUpBeforeUpdate(session)) {
+        if (const auto failure = backUpBeforeUpdate(session, record)) {
             return fail(*failure);
         }
     }
@@ -104,6 +112,10 @@ int runFlash(const CtlArguments& arguments) {
     }
     progress.finish();
     session.endExchange();
+    finishSingleWrite(
+        record, outcome == FirmwareOutcome::Delivered ? RunOutcome::Passed : RunOutcome::NoAnswer,
+        message, {{QStringLiteral("bytes"), qint64(image.bytes.size())}});
+    keepCtlRecord(arguments, record);
 
     switch (outcome) {
     case FirmwareOutcome::Delivered:

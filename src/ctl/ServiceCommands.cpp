@@ -3,6 +3,7 @@
 #include "ctl/CtlCommands.h"
 #include "ctl/CtlOutput.h"
 #include "ctl/CtlRecording.h"
+#include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
 #include "device/RequestFrames.h"
 #include "device/SectorCheck.h"
@@ -12,6 +13,7 @@
 #include "params/OutputFileCheck.h"
 #include "params/ParameterBlock.h"
 #include "params/ParameterValues.h"
+#include "records/RunOrigin.h"
 #include "service/PositionRecord.h"
 #include "service/RecordingFile.h"
 #include "service/TestData.h"
@@ -83,7 +85,18 @@ int runZero(const CtlArguments& arguments) {
         direction.isEmpty() ? !receivedValues(block).clockwise : direction == QLatin1String("ccw");
     const std::uint32_t angle = std::min<std::uint32_t>(*status.value->winkelDigit, 1023);
     const std::uint16_t word = zeroPositionWord(angle, counterClockwise);
+    RunRecord record = ctlWriteRecord(session, QStringLiteral("zero"));
+    record.blockBefore =
+        QVector<quint16>(session.block().words.begin(), session.block().words.end());
     const LinkResult sent = exchange.sendAndWaitForAck(writeWordFrame(kZeroWordIndex, word));
+    finishSingleWrite(record,
+                      sent == LinkResult::Acknowledged ? RunOutcome::Passed : RunOutcome::NoAnswer,
+                      sent == LinkResult::Acknowledged ? QStringLiteral("acknowledged")
+                                                       : QStringLiteral("not acknowledged"),
+                      {{QStringLiteral("angle"), int(angle)},
+                       {QStringLiteral("counter_clockwise"), counterClockwise},
+                       {QStringLiteral("word"), int(word)}});
+    keepCtlRecord(arguments, record);
     if (sent != LinkResult::Acknowledged) {
         return fail(ExitNoAnswer,
                     sent == LinkResult::PortLost

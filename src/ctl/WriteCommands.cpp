@@ -4,6 +4,7 @@
 
 #include "ctl/CtlCommands.h"
 #include "ctl/CtlOutput.h"
+#include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
 #include "params/BackupFile.h"
 #include "params/EditorText.h"
@@ -12,6 +13,7 @@
 #include "params/ParameterComparison.h"
 #include "params/ParameterValues.h"
 #include "params/ZdfContent.h"
+#include "records/WriteRecording.h"
 #include "session/BlockTransfer.h"
 
 #include <QDir>
@@ -155,8 +157,12 @@ int transferEnd(const TransferResult& result, const QString& what, const QString
 }
 
 // Backup, send and (unless --no-verify) read-back of `send`, Ctrl-C ending the send before its
-// next word.
-int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QString& what) {
+// next word; the run recorded as `kind` with the file at `path`.
+int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QString& path,
+             const QString& kind, const CtlArguments& arguments) {
+    const QString what = QFileInfo(path).fileName();
+    RunRecord record = ctlWriteRecord(session, kind);
+    setTargetFile(record, path);
     InterruptWatch interrupt;
     const TransferResult result =
         transferBlock(session.exchange(), session.block(), backupTargetOf(session.link()), send,
@@ -165,6 +171,8 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
                        .stop = [&interrupt] { return interrupt.interrupted(); },
                        .wordAcknowledged = {}});
     session.endExchange();
+    finishTransferRecord(record, result);
+    keepCtlRecord(arguments, record);
     return transferEnd(result, what, session.portName());
 }
 
@@ -181,7 +189,8 @@ int runWrite(const CtlArguments& arguments) {
     }
     // The controller's length of block decides how many words go.
     return transfer(session, blockSend(*file.sendBlock, session.block().extraWordCount),
-                    !arguments.has(QStringLiteral("--no-verify")), QFileInfo(file.path).fileName());
+                    !arguments.has(QStringLiteral("--no-verify")), file.path,
+                    QStringLiteral("write"), arguments);
 }
 
 int runRestore(const CtlArguments& arguments) {
@@ -219,7 +228,7 @@ int runRestore(const CtlArguments& arguments) {
                       .arg(summary.firmwareVersion)
                       .arg(summary.strokeMm)
                       .arg(summary.turns));
-    return transfer(session, *send, true, QFileInfo(path).fileName());
+    return transfer(session, *send, true, path, QStringLiteral("restore"), arguments);
 }
 
 int runDiff(const CtlArguments& arguments) {

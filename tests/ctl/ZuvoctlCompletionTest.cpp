@@ -53,7 +53,8 @@ TEST_F(ZuvoctlCompletionTest, OffersWhatTheParserTakes) {
     } cases[] = {
         {{"zuvoctl", "st"}, {"status"}},
         {{"zuvoctl", "se"}, {"sector-check"}},
-        {{"zuvoctl", "re"}, {"read", "record", "report", "restore"}},
+        {{"zuvoctl", "re"}, {"read", "record", "records", "report", "restore"}},
+        {{"zuvoctl", "records", ""}, {"show", "sync"}},
         {{"zuvoctl", "--port", "3", "st"}, {"status"}},
         {{"zuvoctl", "--"}, {"--device", "--help", "--json", "--port", "--version"}},
         {{"zuvoctl", "status", "--"}, {"--device", "--help", "--json", "--port", "--watch"}},

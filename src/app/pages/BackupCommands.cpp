@@ -1,12 +1,14 @@
 #include "app/pages/BackupCommands.h"
 
 #include "app/PollCycle.h"
+#include "app/WindowRecords.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/pages/ComparisonDialog.h"
 #include "app/pages/ParameterTransfer.h"
 #include "params/BackupStore.h"
 #include "params/EditorText.h"
 #include "params/ParameterBlock.h"
+#include "records/WriteRecording.h"
 #include "session/BlockTransfer.h"
 #include "session/Link.h"
 #include "widgets/TColor.h"
@@ -107,6 +109,8 @@ bool BackupCommands::restore(const QString& path) {
     ui_.ReadParam->setEnabled(false);
     exchange->quiet();
     ParameterTransfer& transfer = transfer_;
+    RunRecord record = windowWriteRecord(link_, QStringLiteral("restore"));
+    setTargetFile(record, path);
     const TransferResult result = transferBlock(
         *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *send,
         {.verify = true,
@@ -115,6 +119,8 @@ bool BackupCommands::restore(const QString& path) {
          .wordAcknowledged = [&transfer](int done,
                                          int total) { transfer.showProgress(done, total); }});
     transfer.showOutcome(result);
+    finishTransferRecord(record, result);
+    keepWindowRecord(record, pollCycle_);
     ui_.ReadParam->setEnabled(true);
     exchange.reset();
     // The pages show what the controller holds now.

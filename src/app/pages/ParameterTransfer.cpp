@@ -1,10 +1,12 @@
 #include "app/pages/ParameterTransfer.h"
 
 #include "app/PollCycle.h"
+#include "app/WindowRecords.h"
 #include "app/pages/EditorMapping.h"
 #include "device/RequestFrames.h"
 #include "params/EditorModel.h"
 #include "params/ParameterBlock.h"
+#include "records/WriteRecording.h"
 #include "session/BlockTransfer.h"
 #include "session/Link.h"
 #include "widgets/TColor.h"
@@ -73,6 +75,7 @@ void ParameterTransfer::SaveParamClick() {
     exchange->quiet();
     std::optional<TransferResult> result;
     if (words) {
+        RunRecord record = windowWriteRecord(link_, QStringLiteral("send"));
         result = transferBlock(
             *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *words,
             {.verify = true,
@@ -86,6 +89,8 @@ void ParameterTransfer::SaveParamClick() {
                       params_.Slots.begin() + words->range.first);
         }
         showOutcome(*result);
+        finishTransferRecord(record, *result);
+        keepWindowRecord(record, pollCycle_);
         // The controller holds the values now, unless they were edited during the send.
         if (result->outcome == TransferOutcome::Verified && model_.values() == pressed) {
             model_.settle({ValueSource::Controller, {}});

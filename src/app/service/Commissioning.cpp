@@ -1,8 +1,10 @@
 #include "app/service/Commissioning.h"
 
 #include "app/PollCycle.h"
+#include "app/WindowRecords.h"
 #include "app/pages/EditorMapping.h"
 #include "device/RequestFrames.h"
+#include "records/RunOrigin.h"
 #include "service/TestData.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
@@ -54,11 +56,20 @@ void Commissioning::LMDButton1Click() {
     const auto word =
         zeroPositionWord(static_cast<std::uint32_t>(std::lround(shown)), counterClockwise);
     const Frame frame = writeWordFrame(kZeroWordIndex, word);
+    RunRecord record = windowWriteRecord(link_, QStringLiteral("zero"));
     // Nothing waits for the acknowledge here: the status bar hears it when it comes. A failed
     // send has said "USB disconnected" already.
-    if ((*command)->send(frame) == LinkResult::Sent) {
+    const bool sent = (*command)->send(frame) == LinkResult::Sent;
+    if (sent) {
         feedback_.awaitAcknowledge(name, frame);
     }
+    finishSingleWrite(record, sent ? RunOutcome::Passed : RunOutcome::NoAnswer,
+                      sent ? QStringLiteral("sent; its acknowledge is not awaited")
+                           : QStringLiteral("not sent: the port was lost"),
+                      {{QStringLiteral("angle"), int(std::lround(shown))},
+                       {QStringLiteral("counter_clockwise"), counterClockwise},
+                       {QStringLiteral("word"), int(word)}});
+    keepWindowRecord(record, pollCycle_);
 }
 
 void Commissioning::Kali_4mAChange() {
@@ -82,9 +93,15 @@ void Commissioning::KalibrierungClick() {
         {kCalibration10VIndex, ui.Kali_10V->value()},
         {kCalibration4mAIndex, ui.Kali_4mA->value()},
     };
+    RunRecord record = windowWriteRecord(link_, QStringLiteral("calibration"));
+    QJsonObject values;
+    LinkResult written = LinkResult::Acknowledged;
     for (const auto& [index, position] : points) {
         const auto value = static_cast<std::uint16_t>(std::clamp(position, 0, 0xFFFF));
-        const LinkResult written = (*command)->sendAndWaitForAck(writeWordFrame(index, value));
+        values.insert(index == kCalibration10VIndex ? QStringLiteral("point_10v")
+                                                    : QStringLiteral("point_4ma"),
+                      int(value));
+        written = (*command)->sendAndWaitForAck(writeWordFrame(index, value));
         if (written != LinkResult::Acknowledged) {
             // A window that is closing did not ask the controller; there is nothing to say then.
             if (written != LinkResult::Closing) {
@@ -93,6 +110,12 @@ void Commissioning::KalibrierungClick() {
             break;
         }
     }
+    const bool acknowledged = written == LinkResult::Acknowledged;
+    finishSingleWrite(record, acknowledged ? RunOutcome::Passed : RunOutcome::NoAnswer,
+                      acknowledged ? QStringLiteral("both points acknowledged")
+                                   : QStringLiteral("not acknowledged"),
+                      values);
+    keepWindowRecord(record, pollCycle_);
 }
 
 void Commissioning::askRelayTest(int selector, const QString& name) {

@@ -2,8 +2,11 @@
 
 #include "app/PollCycle.h"
 #include "app/Views.h"
+#include "app/WindowRecords.h"
 #include "app/WindowTitle.h"
 #include "params/BackupFile.h"
+#include "records/RunOrigin.h"
+#include "records/WriteRecording.h"
 #include "serial/ConnectionTexts.h"
 #include "serial/NetworkAddress.h"
 #include "service/Xmodem.h"
@@ -117,7 +120,9 @@ void FirmwareUpdate::run() {
     if (cancelled_) {
         return;
     }
-    if (!backUpBlock()) {
+    RunRecord record = windowWriteRecord(link_, QStringLiteral("firmware-update"));
+    setTargetFile(record, path);
+    if (!backUpBlock(record)) {
         return;
     }
 
@@ -143,6 +148,12 @@ void FirmwareUpdate::run() {
     transfer_ = &transfer;
     const FirmwareOutcome outcome = transfer.run();
     transfer_ = nullptr;
+    finishSingleWrite(
+        record, outcome == FirmwareOutcome::Delivered ? RunOutcome::Passed : RunOutcome::NoAnswer,
+        outcome == FirmwareOutcome::Delivered ? QStringLiteral("delivered")
+                                              : QStringLiteral("not delivered"),
+        {{QStringLiteral("bytes"), qint64(image.bytes.size())}});
+    keepWindowRecord(record, pollCycle_);
     // The give-ups have said their own; the other endings say how the controller is left,
     // unless the window is closing (a closing window cancels the update).
     if (exchange_->closing()) {
@@ -175,11 +186,16 @@ void FirmwareUpdate::backToNormal() {
     views_.show(View::Normal);
 }
 
-bool FirmwareUpdate::backUpBlock() {
+bool FirmwareUpdate::backUpBlock(RunRecord& record) {
     // A block read now is the controller's as it stands, not something to show on the pages.
     exchange_->holdBlockReplies();
     const BlockBackupResult backup =
         zuvo::backUpBlock(*exchange_, link_.blockOfThisOpening(), backupTargetOf(link_));
+    if (backup.block) {
+        record.blockBefore =
+            QVector<quint16>(backup.block->words.begin(), backup.block->words.end());
+    }
+    record.backupPath = backup.path;
     if (backup.ok()) {
         return true;
     }

@@ -2,6 +2,7 @@
 // Writes a firmware image to the controller's bootloader: FL at odd parity, then XMODEM-CRC
 // blocks, each acknowledged, closed by EOT.
 
+#include "records/RunRecord.h"
 #include "service/UpdateRounds.h"
 #include "session/FirmwareTransfer.h"
 #include "session/Link.h"
@@ -53,7 +54,7 @@ private:
 
     // The controller's block into a backup before anything of the update is sent. False when
     // the update must not go on.
-    bool backUpBlock();
+    bool backUpBlock(RunRecord& record);
     bool confirm(const QString& text);
     QString chooseFile();
     void message(const QString& text);

@@ -2,10 +2,12 @@
 
 #include "app/PollCycle.h"
 #include "app/UserPrompts.h"
+#include "app/WindowRecords.h"
 #include "app/pages/EditorMapping.h"
 #include "app/pages/ParameterTransfer.h"
 #include "device/DisplayState.h"
 #include "device/RequestFrames.h"
+#include "records/RunOrigin.h"
 #include "service/PositionInput.h"
 #include "session/Link.h"
 #include "ui_TForm1.h"
@@ -108,7 +110,14 @@ void ModuleReplacement::SetPosiotn1Click() {
         return;
     }
     transfer_.setPanel1Color(tc::White);
+    RunRecord record = windowWriteRecord(link_, QStringLiteral("module-replacement"));
     const LinkResult written = (*command)->sendAndWaitForAck(setPositionFrame(memory));
+    const bool acknowledged = written == LinkResult::Acknowledged;
+    finishSingleWrite(record, acknowledged ? RunOutcome::Passed : RunOutcome::NoAnswer,
+                      acknowledged ? QStringLiteral("position set")
+                                   : QStringLiteral("not acknowledged"),
+                      {{QStringLiteral("position_counts"), qint64(memory)}});
+    keepWindowRecord(record, pollCycle_);
     // A window that is closing did not ask the controller; there is nothing to say then.
     if (written != LinkResult::Acknowledged && written != LinkResult::Closing) {
         pollCycle_.showNoResponse();
