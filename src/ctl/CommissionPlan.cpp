@@ -190,10 +190,9 @@ CommissionPlanRead readCommissionPlan(const CtlArguments& arguments) {
         return refuse(error);
     }
     plan.serials = *serials;
-    for (const auto& [option, field] :
-         {std::pair{QStringLiteral("--operator"), &plan.operatorName},
-          std::pair{QStringLiteral("--site"), &plan.site},
-          std::pair{QStringLiteral("--order"), &plan.order}}) {
+    for (const auto& [option, field] : {std::pair{QStringLiteral("--operator"), &plan.operatorName},
+                                        std::pair{QStringLiteral("--site"), &plan.site},
+                                        std::pair{QStringLiteral("--order"), &plan.order}}) {
         *field = arguments.value(option);
         if (const QString problem = fieldProblem(option, *field); !problem.isEmpty()) {
             return refuse(problem);
@@ -217,7 +216,8 @@ CommissionPlanRead readCommissionPlan(const CtlArguments& arguments) {
     }
     // The report is the run's last step: a folder that cannot take it is known before the first.
     const QString folder = arguments.value(QStringLiteral("--report-dir"));
-    plan.reportFolder = QFileInfo(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath();
+    plan.reportFolder =
+        QFileInfo(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath();
     const QString probe =
         QDir(plan.reportFolder).filePath(reportFileName(plan.serials.first(), QDateTime()));
     if (const OutputFileCheck check = checkOutputFile(probe); !check.ok()) {

@@ -25,19 +25,6 @@ namespace zuvo {
 
 namespace {
 
-RunOutcome outcomeOfCode(int code) {
-    switch (code) {
-    case ExitDone:
-        return RunOutcome::Passed;
-    case ExitCheckFailed:
-        return RunOutcome::CheckFailed;
-    case ExitUsage:
-        return RunOutcome::Refused;
-    default:
-        return RunOutcome::NoAnswer;
-    }
-}
-
 int codeOfOutcome(RunOutcome outcome) {
     switch (outcome) {
     case RunOutcome::Passed:
@@ -75,7 +62,7 @@ struct StepEnd {
 };
 
 StepEnd failed(const CtlFailure& failure) {
-    return {outcomeOfCode(failure.code), failure.text};
+    return {outcomeOfExitCode(failure.code), failure.text};
 }
 
 // A name for the report that no file in the folder has yet.
@@ -169,8 +156,7 @@ StepEnd Sequence::backup() {
 
 // The send and its read-back are one transfer; each is a step of its own, timed apart.
 bool Sequence::writeAndVerify() {
-    const WordsToSend send =
-        blockSend(*plan_.target.sendBlock, session_.block().extraWordCount);
+    const WordsToSend send = blockSend(*plan_.target.sendBlock, session_.block().extraWordCount);
     const QDateTime started = QDateTime::currentDateTimeUtc();
     QElapsedTimer clock;
     clock.start();
@@ -186,8 +172,8 @@ bool Sequence::writeAndVerify() {
     }
     const qint64 totalMs = clock.elapsed();
     const QString file = QFileInfo(plan_.target.path).fileName();
-    const bool allSent = result.outcome != TransferOutcome::NotSent &&
-                         result.outcome != TransferOutcome::PartlySent;
+    const bool allSent =
+        result.outcome != TransferOutcome::NotSent && result.outcome != TransferOutcome::PartlySent;
     QString writeText = oneLine(result.text);
     if (result.outcome == TransferOutcome::PartlySent) {
         writeText += QStringLiteral(" Run zuvoctl restore %1 to put it back.")
@@ -205,8 +191,8 @@ bool Sequence::writeAndVerify() {
     if (!ended(write)) {
         return false;
     }
-    RunStep verify{QStringLiteral("verify"), RunOutcome::Passed,
-                   started.addMSecs(lastAckMs), totalMs - lastAckMs, QString(), {}};
+    RunStep verify{QStringLiteral("verify"), RunOutcome::Passed, started.addMSecs(lastAckMs),
+                   totalMs - lastAckMs,      QString(),          {}};
     switch (result.outcome) {
     case TransferOutcome::Verified:
         verify.text = QStringLiteral("the block read back holds the %1 words sent")
@@ -237,7 +223,8 @@ StepEnd Sequence::zero() {
     if (zero.failure) {
         return failed(*zero.failure);
     }
-    return {RunOutcome::Passed, zeroText(zero),
+    return {RunOutcome::Passed,
+            zeroText(zero),
             {{"angle_counts", static_cast<int>(zero.angle)},
              {"direction", zero.counterClockwise ? "ccw" : "cw"},
              {"word", zero.word}}};
@@ -264,19 +251,20 @@ StepEnd Sequence::testData() {
     if (!text.lines) {
         return failed(*text.failure);
     }
-    return {RunOutcome::Passed, QStringLiteral("%1 lines read").arg(text.lines->size()),
+    return {RunOutcome::Passed,
+            QStringLiteral("%1 lines read").arg(text.lines->size()),
             {{"lines", QJsonArray::fromStringList(*text.lines)}}};
 }
 
 StepEnd Sequence::recording() {
     recording_ = recordPositions(session_, *plan_.recordSeconds);
     const PositionRecord& samples = recording_->record;
-    const double seconds =
-        samples.count() > 0 ? static_cast<double>(samples.timeMs(samples.count() - 1)) / 1000.0
-                            : 0.0;
+    const double seconds = samples.count() > 0
+                               ? static_cast<double>(samples.timeMs(samples.count() - 1)) / 1000.0
+                               : 0.0;
     const QJsonObject values{{"samples", samples.count()}, {"seconds", seconds}};
     if (recording_->failure) {
-        return {outcomeOfCode(recording_->failure->code), recording_->failure->text, values};
+        return {outcomeOfExitCode(recording_->failure->code), recording_->failure->text, values};
     }
     return {RunOutcome::Passed,
             QStringLiteral("%1 samples over %2 s")
@@ -353,8 +341,10 @@ CommissionResult Sequence::run() {
         step(QStringLiteral("report"), [this] { return report(); });
     record_.firmwareVersion = session_.firmwareVersion();
     record_.endedUtc = QDateTime::currentDateTimeUtc();
-    record_.outcome = passed ? RunOutcome::Passed : outcomeOfCode(result_.exitCode);
+    record_.outcome = passed ? RunOutcome::Passed : outcomeOfExitCode(result_.exitCode);
     const RecordResult recorded = recorder_.finish(id, record_);
+    result_.recorded = recorded.recorded;
+    result_.runId = recorded.runId;
     result_.recordedText = recorded.text;
     // A cylinder must not leave the line without its record.
     if (!recorded.recorded && passed) {
@@ -367,8 +357,20 @@ CommissionResult Sequence::run() {
 
 } // namespace
 
-CommissionResult runCommissionSequence(const CommissionPlan& plan, int index,
-                                       RunRecorder& recorder,
+RunOutcome outcomeOfExitCode(int code) {
+    switch (code) {
+    case ExitDone:
+        return RunOutcome::Passed;
+    case ExitCheckFailed:
+        return RunOutcome::CheckFailed;
+    case ExitUsage:
+        return RunOutcome::Refused;
+    default:
+        return RunOutcome::NoAnswer;
+    }
+}
+
+CommissionResult runCommissionSequence(const CommissionPlan& plan, int index, RunRecorder& recorder,
                                        const std::function<void(const RunStep&)>& stepDone) {
     return Sequence(plan, index, recorder, stepDone).run();
 }

@@ -50,9 +50,9 @@ struct CtlArguments {
     };
     Request request = Request::Run;
     QString command;
-    QMap<QString, QString> values;     // "--port" -> "COM3" (the first of a repeated one)
+    QMap<QString, QString> values;    // "--port" -> "COM3" (the first of a repeated one)
     QMap<QString, QStringList> lists; // every value of each value option, in the given order
-    QStringList flags;             // "--json"
+    QStringList flags;                // "--json"
     QStringList operands;
     QString error; // why the command line is refused; empty when it is good
 
@@ -65,8 +65,8 @@ struct CtlArguments {
 // may stand before the command; "--opt=value" and "--opt value" both work; after "--" everything
 // is an operand. --help or -h anywhere before "--" asks for the command's help instead. An unknown
 // command or option (with the nearest known name when one is close), a missing, empty or blank
-// value, a value option given twice (unless the command repeats it), a value on a flag or a wrong number of operands fills
-// `error`.
+// value, a value option given twice (unless the command repeats it), a value on a flag or a wrong
+// number of operands fills `error`.
 CtlArguments parseCtlArguments(const QStringList& arguments, const QList<CommandSyntax>& commands);
 
 // The line a refused command line ends with: the parser's error and where to look next.

@@ -40,8 +40,8 @@ CommandFile readCommandFile(const QString& path) {
     return file;
 }
 
-FileParameters fileParameters(const QString& path, FileUse use) {
-    const CommandFile file = readCommandFile(path);
+FileParameters fileParameters(const QString& given, FileUse use) {
+    const CommandFile file = readCommandFile(given);
     FileParameters out{file.path, std::nullopt, false, std::nullopt, file.failure};
     if (!file.ini) {
         return out;

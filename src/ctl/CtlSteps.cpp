@@ -3,6 +3,7 @@
 #include "device/RequestFrames.h"
 #include "device/SectorStrip.h"
 #include "device/Windows1252.h"
+#include "params/EditorText.h"
 #include "params/ParameterBlock.h"
 #include "params/ParameterComparison.h"
 #include "params/ParameterValues.h"

@@ -19,7 +19,6 @@
 #include <QJsonObject>
 #include <QTime>
 
-
 namespace zuvo {
 
 int runZero(const CtlArguments& arguments) {
