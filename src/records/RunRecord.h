@@ -36,9 +36,9 @@ struct RunStep {
 };
 
 struct RunRecord {
-    QString kind;   // "commission", "send", "restore", "zero", "calibration",
-                    // "module-replacement", "firmware-update", "write"
-    QString source; // "zuvoctl" or "zuvotool"
+    QString kind;       // "commission", "send", "restore", "zero", "calibration",
+                        // "module-replacement", "firmware-update", "write"
+    QString source;     // "zuvoctl" or "zuvotool"
     QString unitSerial; // empty where not known
     QString stationHost;
     QString toolVersion;

@@ -64,10 +64,13 @@ public:
     // True when runs go to a server (and the local file only keeps what it could not take).
     bool hasServer() const;
 
-    // The stores, for listing and reading runs (RecordsQuery): the server's when there is one,
-    // else the local file's; the local one is always there.
-    RecordStore& primaryStore();
+    // The store to list and read runs from: the server when one is named (nothing, with `error`,
+    // while it cannot be reached), else the local file.
+    RecordStore* readingStore(QString* error);
+    // The local file, which with a server holds the runs not yet sent.
     RecordStore& localStore();
+    // How many runs the local file holds unsent (0 without a server).
+    int unsentCount();
 
 private:
     RunRecorder();

@@ -60,6 +60,24 @@ bool isByIdPath(const QString& systemPath) {
     return QDir::cleanPath(systemPath).startsWith(SerialByIdFolder + QLatin1Char('/'));
 }
 
+QString stableAdapterPath(const QString& devicePath, const QString& root) {
+    if (isByIdPath(devicePath)) {
+        return devicePath;
+    }
+    const QString reached = reachedDevice(devicePath, root);
+    if (reached.isEmpty()) {
+        return devicePath;
+    }
+    const QDir byId(underRoot(root, SerialByIdFolder));
+    for (const QString& link : byId.entryList(QDir::Files | QDir::System, QDir::Name)) {
+        const QString path = SerialByIdFolder + QLatin1Char('/') + link;
+        if (reachedDevice(path, root) == reached) {
+            return path;
+        }
+    }
+    return reached;
+}
+
 std::vector<SerialAdapter> presentAdapters(const QString& root) {
     std::vector<SerialAdapter> found;
     const QString sys = underRoot(root, QStringLiteral("/sys"));

@@ -28,6 +28,11 @@ QString reachedDevice(const QString& systemPath, const QString& root = QStringLi
 // True for a path below /dev/serial/by-id.
 bool isByIdPath(const QString& systemPath);
 
+// The stable name of the adapter `devicePath` reaches now: the path itself when it is a by-id
+// path, else the first by-id link to the same device (as the port list shows it), else the
+// device node it reaches; `devicePath` as it is when it reaches nothing (a network address).
+QString stableAdapterPath(const QString& devicePath, const QString& root = QStringLiteral("/"));
+
 // The USB serial adapters present: every link of /dev/serial/by-id and every ttyUSB and ttyACM
 // node, sorted by device; built-in UARTs (ttyS) are left out, since every PC lists dozens.
 std::vector<SerialAdapter> presentAdapters(const QString& root = QStringLiteral("/"));

@@ -118,23 +118,17 @@ QStringList portSettingsProblems(const SettingsPaths& paths) {
 }
 
 QString firmwareMemoryKey(int number, const QString& devicePath, const QString& root) {
-    QString adapter = devicePath;
-    if (!isByIdPath(devicePath)) {
-        const QString reached = reachedDevice(devicePath, root);
-        if (!reached.isEmpty()) {
-            adapter = reached;
-            // The first of the adapter's stable names, as the port list shows it.
-            const QDir byId(underRoot(root, SerialByIdFolder));
-            for (const QString& link : byId.entryList(QDir::Files | QDir::System, QDir::Name)) {
-                const QString path = SerialByIdFolder + QLatin1Char('/') + link;
-                if (reachedDevice(path, root) == reached) {
-                    adapter = path;
-                    break;
-                }
-            }
+    return QStringLiteral("COM%1 %2").arg(number).arg(stableAdapterPath(devicePath, root));
+}
+
+QString readRecordsDatabase(const SettingsPaths& paths) {
+    for (const QString& path : paths.read) {
+        const auto stored = IniFile(path).value(RecordsSection, RecordsDatabaseValue);
+        if (stored) {
+            return stored->trimmed();
         }
     }
-    return QStringLiteral("COM%1 %2").arg(number).arg(adapter);
+    return {};
 }
 
 std::optional<RememberedVersion> readRememberedVersion(const QString& key,

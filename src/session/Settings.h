@@ -21,6 +21,8 @@ inline const QString SettingsSection = QStringLiteral("Software\\ZUVO");
 inline const QString ComPortValue = QStringLiteral("ComPort");
 inline const QString PortsSection = QStringLiteral("Ports");
 inline const QString FirmwareSection = QStringLiteral("FirmwareVersions");
+inline const QString RecordsSection = QStringLiteral("Records");
+inline const QString RecordsDatabaseValue = QStringLiteral("Database");
 
 struct SettingsPaths {
     QString write;    // the file choices are stored in
@@ -79,5 +81,10 @@ std::optional<RememberedVersion>
 readRememberedVersion(const QString& key, const SettingsPaths& paths = settingsPaths());
 bool storeRememberedVersion(const QString& key, const RememberedVersion& remembered,
                             const SettingsPaths& paths = settingsPaths());
+
+// The `[Records]` Database value: the server the runs are recorded on
+// ("postgresql://user:pass@host:port/db") or a SQLite file; the user's file over the preset;
+// empty when neither names one.
+QString readRecordsDatabase(const SettingsPaths& paths = settingsPaths());
 
 } // namespace zuvo
