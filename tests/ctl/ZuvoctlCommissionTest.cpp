@@ -229,7 +229,10 @@ TEST_F(ZuvoctlCommissionTest, InputThatCannotBeUsedIsRefusedBeforeAnythingIsSent
     EXPECT_TRUE(filesIn(reports()).isEmpty());
 }
 
-// A full disk is a file size the process may not pass: the backup fits, the report does not.
+// A full disk, as a file size the process may not pass: a backup (a few kilobytes) and the
+// records (pages of 4 KiB) fit, a report (tens of kilobytes) does not.
+constexpr rlim_t kFileLimit = 16 * 1024;
+
 TEST_F(ZuvoctlCommissionTest, AReportTheDiskCannotTakeFailsItsStepAndTheRun) {
     QProcess process;
     process.setProcessEnvironment(environment());
