@@ -30,27 +30,32 @@ QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
+// A text column that is never NULL: Qt binds a null QString as NULL.
+QVariant text(const QString& value) {
+    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+}
+
 QVariantList runValues(const QString& id, const RunRecord& r, bool sent) {
     return {id,
-            r.kind,
-            r.source,
-            r.unitSerial,
-            r.stationHost,
-            r.toolVersion,
-            r.operatorName,
-            r.site,
-            r.order,
+            text(r.kind),
+            text(r.source),
+            text(r.unitSerial),
+            text(r.stationHost),
+            text(r.toolVersion),
+            text(r.operatorName),
+            text(r.site),
+            text(r.order),
             utcText(r.startedUtc),
             textOrNull(utcText(r.endedUtc)),
-            r.port,
-            r.adapter,
+            text(r.port),
+            text(r.adapter),
             r.firmwareVersion ? QVariant(int(*r.firmwareVersion))
                               : QVariant(QMetaType::fromType<int>()),
-            r.targetFile,
-            r.targetHash,
-            r.reportPath,
-            r.reportHash,
-            r.backupPath,
+            text(r.targetFile),
+            text(r.targetHash),
+            text(r.reportPath),
+            text(r.reportHash),
+            text(r.backupPath),
             outcomeName(r.outcome),
             sent ? 1 : 0};
 }
@@ -85,9 +90,9 @@ StoredRun runOfRow(const QSqlQuery& q) {
 }
 
 // Opens `db` and brings it to the schema; the connection is removed again on failure.
-std::unique_ptr<QSqlDatabase> opened(QSqlDatabase db, int schemaVersion, const QString& what,
+std::unique_ptr<QSqlDatabase> opened(const QString& name, int schemaVersion, const QString& what,
                                      QString* error, bool* reached = nullptr) {
-    const QString name = db.connectionName();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
     QString why;
     bool ok = db.open();
     if (reached) {
@@ -145,10 +150,13 @@ std::unique_ptr<RecordStore> RecordStore::openFile(const QString& path, QString*
         *error = QStringLiteral("cannot write %1: it is a folder").arg(what);
         return nullptr;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    auto ready = opened(db, schemaVersion, what, error);
+    const QString connection = connectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    auto ready = opened(connection, schemaVersion, what, error);
     if (!ready) {
         return nullptr;
     }
@@ -157,16 +165,19 @@ std::unique_ptr<RecordStore> RecordStore::openFile(const QString& path, QString*
 
 std::unique_ptr<RecordStore> RecordStore::openServer(const ServerAddress& server, QString* error,
                                                      bool* reached, int schemaVersion) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName());
-    db.setHostName(server.socketFolder.isEmpty() ? server.host : server.socketFolder);
-    db.setPort(server.port);
-    db.setDatabaseName(server.database);
-    db.setUserName(server.user);
-    db.setPassword(server.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    const QString connection = connectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(server.socketFolder.isEmpty() ? server.host : server.socketFolder);
+        db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
     auto ready =
-        opened(db, schemaVersion, QStringLiteral("the records server %1").arg(server.shownUrl()),
-               error, reached);
+        opened(connection, schemaVersion,
+               QStringLiteral("the records server %1").arg(server.shownUrl()), error, reached);
     if (!ready) {
         return nullptr;
     }

@@ -57,7 +57,8 @@ ServerUrlParse parseServerUrl(const QString& url) {
     }
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid()) {
-        return refused(parsed.errorString());
+        // Qt's text goes on to quote the URL, password and all.
+        return refused(parsed.errorString().section(QLatin1Char(';'), 0, 0));
     }
     ServerAddress address;
     address.user = parsed.userName(QUrl::FullyDecoded);

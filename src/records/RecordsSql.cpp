@@ -24,6 +24,19 @@ bool execBound(QSqlDatabase& db, const QString& sql, const QVariantList& values,
                QSqlQuery* result) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // PostgreSQL prepares no schema statements; a statement without values needs no preparing.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            if (error) {
+                *error = sqlErrorText(query.lastError());
+            }
+            return false;
+        }
+        if (result) {
+            *result = std::move(query);
+        }
+        return true;
+    }
     if (!query.prepare(sql)) {
         if (error) {
             *error = sqlErrorText(query.lastError());
