@@ -5,6 +5,7 @@
 
 #include "ZuvoctlFixture.h"
 #include "common/ExampleParameterFile.h"
+#include "records/RecordStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <sys/resource.h>
 
 #include <csignal>
 #include <memory>
@@ -38,7 +37,8 @@ QStringList requestNames(const sim::Simulator& sim) {
 QStringList wordWrites(int first, int last) {
     QStringList writes;
     for (int i = first; i <= last; ++i) {
-        writes << QStringLiteral("SP") + QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+        writes << QStringLiteral("SP") +
+                      QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
     }
     return writes;
 }
@@ -55,6 +55,23 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// What the run's record is, read back from the records file. Needs the fixture's data folder.
+std::optional<StoredRun> storedRun(const QString& file, const QString& serial) {
+    QString error;
+    const std::unique_ptr<RecordStore> store = RecordStore::openFile(file, &error);
+    EXPECT_TRUE(store) << error.toStdString();
+    if (!store) {
+        return std::nullopt;
+    }
+    const std::optional<QList<StoredRun>> runs = store->runs({serial, {}, {}}, &error);
+    EXPECT_TRUE(runs) << error.toStdString();
+    if (!runs || runs->size() != 1) {
+        ADD_FAILURE() << (runs ? runs->size() : -1) << " runs of " << serial.toStdString();
+        return std::nullopt;
+    }
+    return store->run(runs->first().id, &error);
+}
+
 class ZuvoctlCommissionTest : public ZuvoctlTest {
 protected:
     explicit ZuvoctlCommissionTest(sim::SimOptions options = standingStill())
@@ -64,6 +81,9 @@ protected:
     }
     QString reports() const { return folder.filePath("reports"); }
     QStringList backups() const { return filesIn(folder.filePath("data/ZUVO/backups")); }
+    std::optional<StoredRun> recordedRun(const QString& serial) const {
+        return storedRun(folder.filePath("data/ZUVO/records.sqlite"), serial);
+    }
 
     QString target;
 };
@@ -84,7 +104,11 @@ TEST_F(ZuvoctlCommissionTest, AWholeRunSendsTheSequenceAloneAndReportsIt) {
     // The block read, 36 words, the read-back, the angle and the zero word, the sector words,
     // the test data; then only the recording's status requests.
     QStringList expected{"PV"};
-    expected << wordWrites(1, 36) << "PV" << "RV" << "SP00" << "RX" << "RE";
+    expected << wordWrites(1, 36) << "PV"
+             << "RV"
+             << "SP00"
+             << "RX"
+             << "RE";
     const QStringList received = requestNames(sim);
     ASSERT_GT(received.size(), expected.size());
     EXPECT_EQ(received.mid(0, expected.size()), expected);
@@ -123,9 +147,30 @@ TEST_F(ZuvoctlCommissionTest, AWholeRunSendsTheSequenceAloneAndReportsIt) {
     EXPECT_EQ(QFileInfo(json["backup"].toString()).fileName(), backups()[0]);
     EXPECT_NE(before[1], 500) << "the backup holds a block other than the one sent";
 
+    // The record: who, what, the blocks before and after, the files and every step's values.
+    const std::optional<StoredRun> stored = recordedRun("SN-0001");
+    ASSERT_TRUE(stored);
+    const RunRecord& record = stored->record;
+    EXPECT_EQ(record.kind, "commission");
+    EXPECT_EQ(record.outcome, RunOutcome::Passed);
+    EXPECT_EQ(record.operatorName, "Ann");
+    EXPECT_EQ(record.site, "Hall 2");
+    EXPECT_EQ(record.order, "PO-77");
+    EXPECT_EQ(record.port, "COM1");
+    EXPECT_EQ(record.blockBefore, QVector<quint16>(before.begin(), before.end()));
+    ASSERT_EQ(record.blockAfter.size(), 36);
+    EXPECT_EQ(record.blockAfter[1], 500);
+    EXPECT_EQ(record.reportPath, json["report"].toString());
+    EXPECT_EQ(record.reportHash, json["report_sha256"].toString());
+    EXPECT_EQ(record.backupPath, json["backup"].toString());
+    EXPECT_EQ(record.targetHash, json["target_sha256"].toString());
+    ASSERT_EQ(record.steps.size(), 8);
+    EXPECT_EQ(record.steps[3].values["direction"].toString(), "ccw");
+    EXPECT_EQ(json["run_id"].toString(), stored->id);
+
     // Without --json: a line per step with its outcome and time, and the result.
-    const CtlRun text = zuvoctl({"commission", target, "--serial", "SN-0002", "--report-dir",
-                                 reports()});
+    const CtlRun text =
+        zuvoctl({"commission", target, "--serial", "SN-0002", "--report-dir", reports()});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
     const QStringList lines = text.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 7) << text.out.toStdString();
@@ -147,8 +192,8 @@ protected:
 };
 
 TEST_F(ZuvoctlCorruptingTest, AFailedVerificationStopsTheRunAndNamesTheBackup) {
-    const CtlRun run = zuvoctl({"commission", target, "--serial", "SN-1", "--report-dir",
-                                reports(), "--zero", "cw"});
+    const CtlRun run = zuvoctl(
+        {"commission", target, "--serial", "SN-1", "--report-dir", reports(), "--zero", "cw"});
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QRegularExpression("\nverify +check-failed ")))
         << run.out.toStdString();
@@ -158,14 +203,18 @@ TEST_F(ZuvoctlCorruptingTest, AFailedVerificationStopsTheRunAndNamesTheBackup) {
     // Nothing after the read-back: no zero word, no sector check, no report.
     EXPECT_EQ(requestNames(sim).last(), "PV");
     EXPECT_TRUE(filesIn(reports()).isEmpty());
+    const std::optional<StoredRun> stored = recordedRun("SN-1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->record.outcome, RunOutcome::CheckFailed);
+    EXPECT_EQ(stored->record.steps.size(), 3);
 }
 
 TEST_F(ZuvoctlCommissionTest, ASilentControllerEndsTheRunWithStatusOne) {
     sim::FaultConfig silent;
     silent.silent = true;
     sim.setFault(silent);
-    const CtlRun run = zuvoctl({"commission", target, "--serial", "SN-1", "--report-dir",
-                                reports(), "--json"});
+    const CtlRun run =
+        zuvoctl({"commission", target, "--serial", "SN-1", "--report-dir", reports(), "--json"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QJsonObject json = run.json();
     EXPECT_EQ(stepNames(json), QStringList{"backup"});
@@ -174,6 +223,9 @@ TEST_F(ZuvoctlCommissionTest, ASilentControllerEndsTheRunWithStatusOne) {
         << json["error"].toString().toStdString();
     EXPECT_FALSE(requestNames(sim).contains("SP01"));
     EXPECT_TRUE(backups().isEmpty());
+    const std::optional<StoredRun> stored = recordedRun("SN-1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->record.outcome, RunOutcome::NoAnswer);
 }
 
 // Each refusal: status 2, one line saying what is wrong, and nothing on the line.
@@ -193,7 +245,10 @@ TEST_F(ZuvoctlCommissionTest, InputThatCannotBeUsedIsRefusedBeforeAnythingIsSent
         {{bad, "--serial", "S1"}, "cannot be sent: "},
         {{target}, "needs the serial number of each cylinder"},
         {{target, "--serial", QString(65, 'x')}, "longer than 64 characters"},
-        {{target, "--serial", "S\x01" "1"}, "holds a control character"},
+        {{target, "--serial",
+          "S\x01"
+          "1"},
+         "holds a control character"},
         {{target, "--serial", "S1,"}, "a serial number is empty"},
         {{target, "--serial", "S1", "--operator", "Ann\nBob"}, "--operator holds a control"},
         {{target, "--port", "1,2", "--serial", "S1"}, "1 serial numbers for 2 ports"},
@@ -229,31 +284,58 @@ TEST_F(ZuvoctlCommissionTest, InputThatCannotBeUsedIsRefusedBeforeAnythingIsSent
     EXPECT_TRUE(filesIn(reports()).isEmpty());
 }
 
-// A full disk, as a file size the process may not pass: a backup (a few kilobytes) and the
-// records (pages of 4 KiB) fit, a report (tens of kilobytes) does not.
-constexpr rlim_t kFileLimit = 16 * 1024;
-
-TEST_F(ZuvoctlCommissionTest, AReportTheDiskCannotTakeFailsItsStepAndTheRun) {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setChildProcessModifier([] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kFileLimit, kFileLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    process.start(QStringLiteral(ZUVOCTL),
-                  {"commission", target, "--serial", "SN-9", "--report-dir", reports(), "--json"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const CtlRun run{process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-                     QString::fromLocal8Bit(process.readAllStandardError())};
-    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
-    const QJsonObject json = run.json();
-    EXPECT_EQ(json["failed_step"].toString(), "report");
-    EXPECT_EQ(json["outcome"].toString(), "refused");
-    EXPECT_TRUE(json["error"].toString().startsWith("report failed: ")) << run.err.toStdString();
+// A disk that is full when the run gets to it: a small file system of the run's own (a mount
+// namespace), filled up, holds the backups or the reports. The step says why, and the run is
+// recorded as failed.
+TEST_F(ZuvoctlCommissionTest, AFullDiskFailsTheStepThatWritesAndIsRecorded) {
+    const QString backupFolder = folder.filePath("data/ZUVO/backups");
+    QDir(folder.path()).mkpath(backupFolder);
+    const auto onFullDisk = [this](const QString& mountPoint, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start("unshare",
+                      QStringList{"-m", "sh", "-c",
+                                  "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; "
+                                  "cat /dev/zero > \"$1/fill\" 2>/dev/null; shift; exec \"$@\"",
+                                  "sh", mountPoint, QStringLiteral(ZUVOCTL)} +
+                          arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return CtlRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                      QString::fromLocal8Bit(process.readAllStandardOutput()),
+                      QString::fromLocal8Bit(process.readAllStandardError())};
+    };
+    const struct {
+        QString mountPoint;
+        const char* serial;
+        const char* failedStep;
+        const char* says;
+        bool sent;
+    } cases[] = {{backupFolder, "SN-B", "backup", "the disk is full", false},
+                 {reports(), "SN-R", "report", "No space left on device", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failedStep);
+        sim.clearLog();
+        const CtlRun run = onFullDisk(c.mountPoint, {"commission", target, "--serial", c.serial,
+                                                     "--report-dir", reports(), "--json"});
+        if (run.exitCode == 99 || (run.exitCode != 2 && run.err.contains("unshare"))) {
+            GTEST_SKIP() << "no mount namespace here: " << run.err.toStdString();
+        }
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        const QJsonObject json = run.json();
+        EXPECT_EQ(json["failed_step"].toString(), c.failedStep);
+        EXPECT_EQ(json["outcome"].toString(), "refused");
+        EXPECT_TRUE(json["error"].toString().contains(c.says))
+            << json["error"].toString().toStdString();
+        EXPECT_EQ(requestNames(sim).contains("SP01"), c.sent);
+        const std::optional<StoredRun> stored = recordedRun(c.serial);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->record.outcome, RunOutcome::Refused);
+        ASSERT_FALSE(stored->record.steps.isEmpty());
+        EXPECT_EQ(stored->record.steps.last().name, c.failedStep);
+        EXPECT_EQ(stored->record.steps.last().outcome, RunOutcome::Refused);
+    }
+    // Outside the namespace the folders were never filled.
     EXPECT_TRUE(filesIn(reports()).isEmpty()) << "no cut report is left";
-    ASSERT_EQ(backups().size(), 1);
-    EXPECT_TRUE(json["error"].toString().contains(backups()[0]));
 }
 
 // Four cylinders at once: COM1 and COM3 sound, COM2 corrupting a word, COM4 unplugged during its
@@ -308,18 +390,20 @@ TEST_F(ZuvoctlStationTest, OnePortsFaultDisturbsNoOther) {
     // The sound cylinders got the whole sequence; the corrupting one stopped at its read-back.
     for (const sim::Simulator* sound : {&sim, others[1].get()}) {
         QStringList expected{"PV"};
-        expected << wordWrites(1, 36) << "PV" << "RX" << "RE";
+        expected << wordWrites(1, 36) << "PV"
+                 << "RX"
+                 << "RE";
         EXPECT_EQ(requestNames(*sound), expected);
     }
     EXPECT_EQ(requestNames(*others[0]).last(), "PV");
     EXPECT_EQ(requestNames(*others[0]).size(), 38);
 
     // A line per step, prefixed with its port, as they come.
-    EXPECT_TRUE(out.contains(QRegularExpression("^COM1  backup +passed ",
-                                                QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(out.contains(
+        QRegularExpression("^COM1  backup +passed ", QRegularExpression::MultilineOption)))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QRegularExpression("^COM2  verify +check-failed ",
-                                                QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(out.contains(
+        QRegularExpression("^COM2  verify +check-failed ", QRegularExpression::MultilineOption)))
         << out.toStdString();
     // The summary: one row per port in the ports' order.
     const QString summary = out.mid(out.lastIndexOf("\nPort "));
@@ -347,6 +431,15 @@ TEST_F(ZuvoctlStationTest, OnePortsFaultDisturbsNoOther) {
     const QStringList written = filesIn(reports());
     ASSERT_EQ(written.size(), 2);
     EXPECT_TRUE(written[0].startsWith("A-1_") && written[1].startsWith("A-3_"));
+    // Each port's run is recorded, the four processes into one file.
+    const RunOutcome outcomes[] = {RunOutcome::Passed, RunOutcome::CheckFailed, RunOutcome::Passed,
+                                   RunOutcome::NoAnswer};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<StoredRun> stored = recordedRun(QStringLiteral("A-%1").arg(i + 1));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->record.outcome, outcomes[i]) << i;
+        EXPECT_EQ(stored->record.port, QStringLiteral("COM%1").arg(i + 1));
+    }
 }
 
 } // namespace
