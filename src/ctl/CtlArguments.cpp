@@ -324,8 +324,8 @@ QString usageText(const QList<CommandSyntax>& commands) {
                "Help: zuvoctl help COMMAND or zuvoctl COMMAND --help; zuvoctl --version.\n"
                "--port, --device and --json go before or after the command; --opt=VALUE or "
                "--opt VALUE;\n"
-               "an option with a value is given once; -- ends the options; -o - writes to "
-               "standard output.\n") +
+               "an option with a value is given once (commission: --device once per cylinder);\n"
+               "-- ends the options; -o - writes to standard output.\n") +
            portAndExitText();
 }
 
