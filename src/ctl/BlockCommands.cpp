@@ -5,8 +5,7 @@
 #include "ctl/CtlOutput.h"
 #include "ctl/CtlRecording.h"
 #include "ctl/CtlSession.h"
-#include "device/SectorStrip.h"
-#include "device/Windows1252.h"
+#include "ctl/CtlSteps.h"
 #include "params/BackupFile.h"
 #include "params/BackupStore.h"
 #include "params/EditorText.h"
@@ -17,7 +16,6 @@
 #include "params/ZdfContent.h"
 #include "report/ReportContent.h"
 #include "report/ReportPdf.h"
-#include "serial/AdapterName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,35 +108,10 @@ int runReport(const CtlArguments& arguments) {
         return fail(*failure);
     }
     const ParameterBlockReply& reply = session.block();
-    CommissioningReport report;
-    report.createdAt = QDateTime::currentDateTime();
-    report.portName = session.portName();
-    report.devicePath = session.devicePath();
-    report.adapterName = adapterName(session.devicePath());
     // The controller's own edge measurement: the check as the window runs it on the same words.
-    const LinkAnswer<SensorWordsReceived> sensor =
-        session.ask([](Exchange& e) { return e.requestSensorWords(kCtlReplyWaitMs); });
-    if (sensor.value) {
-        EdgeTable reed1{};
-        EdgeTable reed2{};
-        edgesFromSensorWords(sensor.value->words, reed1, reed2);
-        SectorCheck check = checkSectors(reed1, reed2);
-        if (check.complete) {
-            report.sectorCheck = std::move(check);
-        }
-    }
-    // A version remembered from an earlier run says so.
-    const KnownVersion version = session.knownVersion();
-    if (version.source == KnownVersion::Source::Announced) {
-        report.firmwareVersion = QString::fromStdString(versionCaption(version.version));
-    } else if (version.source == KnownVersion::Source::Remembered) {
-        report.firmwareVersion = firmwareVersionText(version);
-    }
-    report.captionText = decodeWindows1252(session.caption());
+    const SectorReading sectors = readSectorCheck(session);
+    CommissioningReport report = sessionReport(session, reply, sectors.check);
     const ParameterValues values = blockValues(reply.words);
-    report.parameters = parameterRows(values, systemDecimalSeparator());
-    report.words = reportWords(reply.words);
-    report.calibration = ReportCalibration{reply.kali4mA, reply.kali10V};
     report.lastBackupFile = newestBackupName(defaultBackupFolder());
     report.site = arguments.value(QStringLiteral("--site"));
     report.cylinderSerial = arguments.value(QStringLiteral("--serial"));

@@ -147,7 +147,7 @@ void parseCommandArguments(const QStringList& arguments, const CommandSyntax& sy
             }
         } else if (syntax.valueOptions.contains(name)) {
             // Two ports or two files for one command: which one a script meant is not known.
-            if (out.values.contains(name)) {
+            if (out.values.contains(name) && !syntax.repeatable.contains(name)) {
                 out.error = QStringLiteral("option %1 is given twice: give it once").arg(name);
                 return;
             }
@@ -174,7 +174,10 @@ void parseCommandArguments(const QStringList& arguments, const CommandSyntax& sy
                                 .arg(name);
                 return;
             }
-            out.values[name] = value;
+            if (!out.values.contains(name)) {
+                out.values[name] = value;
+            }
+            out.lists[name] << value;
         } else {
             out.error =
                 QStringLiteral("unknown option for %1: %2%3")
@@ -343,8 +346,8 @@ QString usageText(const QList<CommandSyntax>& commands) {
                "Help: zuvoctl help COMMAND or zuvoctl COMMAND --help; zuvoctl --version.\n"
                "--port, --device and --json go before or after the command; --opt=VALUE or "
                "--opt VALUE;\n"
-               "an option with a value is given once; -- ends the options; -o - writes to "
-               "standard output.\n") +
+               "an option with a value is given once (commission: --device once per cylinder);\n"
+               "-- ends the options; -o - writes to standard output.\n") +
            portAndExitText();
 }
 

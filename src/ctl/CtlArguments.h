@@ -41,6 +41,9 @@ struct CommandSyntax {
     // A command with actions ("records show RUN", "records sync") takes no operand, or an
     // action's word first and then that action's number of operands (`operands` is 0 then).
     QList<std::pair<QString, int>> actions = {};
+    // Value options that may be given more than once (several ports for one command); every
+    // other value option is refused when given twice.
+    QStringList repeatable = {};
 };
 
 struct CtlArguments {
@@ -51,21 +54,23 @@ struct CtlArguments {
     };
     Request request = Request::Run;
     QString command;
-    QMap<QString, QString> values; // "--port" -> "COM3"
-    QStringList flags;             // "--json"
+    QMap<QString, QString> values;    // "--port" -> "COM3" (the first of a repeated one)
+    QMap<QString, QStringList> lists; // every value of each value option, in the given order
+    QStringList flags;                // "--json"
     QStringList operands;
     QString error; // why the command line is refused; empty when it is good
 
     bool has(const QString& flag) const { return flags.contains(flag); }
     QString value(const QString& option) const { return values.value(option); }
+    QStringList valueList(const QString& option) const { return lists.value(option); }
 };
 
 // Splits `arguments` (without the program name) for the command they name. The global options
 // may stand before the command; "--opt=value" and "--opt value" both work; after "--" everything
 // is an operand. --help or -h anywhere before "--" asks for the command's help instead. An unknown
 // command or option (with the nearest known name when one is close), a missing, empty or blank
-// value, a value option given twice, a value on a flag or a wrong number of operands fills
-// `error`.
+// value, a value option given twice (unless the command repeats it), a value on a flag or a wrong
+// number of operands fills `error`.
 CtlArguments parseCtlArguments(const QStringList& arguments, const QList<CommandSyntax>& commands);
 
 // The line a refused command line ends with: the parser's error and where to look next.

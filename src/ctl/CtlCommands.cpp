@@ -133,6 +133,28 @@ const QList<CtlCommand>& ctlCommands() {
               {},
               {{QStringLiteral("show"), 1}, {QStringLiteral("sync"), 0}}},
              runRecords},
+            {{QStringLiteral("commission"),
+              PortOptions + QStringList{QStringLiteral("--serial"), QStringLiteral("--serials"),
+                                        QStringLiteral("--operator"), QStringLiteral("--site"),
+                                        QStringLiteral("--order"), QStringLiteral("--zero"),
+                                        QStringLiteral("--record-seconds"),
+                                        QStringLiteral("--report-dir"), QStringLiteral("--db")},
+              {json},
+              1,
+              {QStringLiteral("FILE.ZDF --serial S[,S...]|--serials LIST [--operator TEXT]"),
+               QStringLiteral("[--site TEXT] [--order TEXT] [--zero cw|ccw] [--record-seconds N]"),
+               QStringLiteral("[--report-dir DIR] [--db URL] [--json] [--port N[,N...] | "
+                              "--device PATH...]")},
+              {QStringLiteral("The line's sequence, recorded: backup, write and read-back, zero "
+                              "(--zero), sector check,"),
+               QStringLiteral("test data, recording (--record-seconds) and the report in DIR. "
+                              "Several ports run at once,"),
+               QStringLiteral("one serial number each; the status is the highest of the "
+                              "ports'.")},
+              {},
+              {},
+              {QStringLiteral("--device")}},
+             runCommission},
             {{QStringLiteral("completion"),
               {},
               {},

@@ -19,6 +19,8 @@ int runRecord(const CtlArguments& arguments);
 int runFlash(const CtlArguments& arguments);
 // Needs a QGuiApplication (the PDF writer's fonts).
 int runReport(const CtlArguments& arguments);
+// Needs a QGuiApplication (the report).
+int runCommission(const CtlArguments& arguments);
 int runCompletion(const CtlArguments& arguments);
 int runRecords(const CtlArguments& arguments);
 

@@ -53,6 +53,13 @@ QJsonObject CtlSession::portJson() const {
 }
 
 std::optional<CtlFailure> CtlSession::open(const CtlArguments& arguments) {
+    if (auto failure = choosePort(arguments)) {
+        return failure;
+    }
+    return openChosen(arguments.command);
+}
+
+std::optional<CtlFailure> CtlSession::choosePort(const CtlArguments& arguments) {
     PortMap& map = PortMap::global();
     const QString port = arguments.value(QStringLiteral("--port"));
     const QString device = arguments.value(QStringLiteral("--device"));
@@ -90,7 +97,10 @@ std::optional<CtlFailure> CtlSession::open(const CtlArguments& arguments) {
         number_ = portNumberOfDigit(readComDigit()).value_or(1);
     }
     devicePath_ = map.devicePath(number_);
+    return std::nullopt;
+}
 
+std::optional<CtlFailure> CtlSession::openChosen(const QString& command) {
     const QString where =
         mapped_ ? QStringLiteral("%1 (%2)").arg(portName(), devicePath_) : devicePath_;
     const PortOpening opening = link_.openPort(number_);
@@ -124,7 +134,7 @@ std::optional<CtlFailure> CtlSession::open(const CtlArguments& arguments) {
     if (remembered_) {
         link_.assumeFirmwareVersion(remembered_->version);
     }
-    exchange_.emplace(*link_.begin(QStringLiteral("zuvoctl ") + arguments.command));
+    exchange_.emplace(*link_.begin(QStringLiteral("zuvoctl ") + command));
     return std::nullopt;
 }
 
@@ -175,7 +185,12 @@ std::optional<CtlFailure> CtlSession::readBlock() {
     if (!answer.value) {
         return noAnswer(answer.result, QStringLiteral("parameter block"));
     }
-    block_ = answer.value;
+    useBlock(*answer.value);
+    return std::nullopt;
+}
+
+void CtlSession::useBlock(const ParameterBlockReply& block) {
+    block_ = block;
     // The window shows the position with the stroke and turns of the controller's block, and
     // the speed for the sensor position the block names.
     const std::vector<std::uint16_t>& words = block_->words;
@@ -184,7 +199,6 @@ std::optional<CtlFailure> CtlSession::readBlock() {
                        .turns = static_cast<int>(geometry.turns),
                        .sensorOnMotorAxis =
                            !FunctionFlags::fromWord(words[Word::FunctionFlags]).sensorOnGearUnit});
-    return std::nullopt;
 }
 
 } // namespace zuvo

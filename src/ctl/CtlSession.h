@@ -40,8 +40,12 @@ class CtlSession {
 public:
     CtlSession();
 
-    // Opens the port named by --port or --device, else the stored one.
+    // Opens the port named by --port or --device, else the stored one: choosePort, openChosen.
     std::optional<CtlFailure> open(const CtlArguments& arguments);
+    // Which port and device the command line names; nothing is opened yet.
+    std::optional<CtlFailure> choosePort(const CtlArguments& arguments);
+    // Opens the chosen port for `command` and begins the exchange.
+    std::optional<CtlFailure> openChosen(const QString& command);
     // The link for the command; nothing is polled while it is held. Begun by open().
     Exchange& exchange() { return *exchange_; }
     // Ends the exchange: the link polls on its own from now on (status --watch, record).
@@ -53,6 +57,8 @@ public:
     // Reads the block and makes the replies decode with its stroke, turns and sensor position.
     std::optional<CtlFailure> readBlock();
     const ParameterBlockReply& block() const { return *block_; }
+    // Takes `block` as the controller's from now on (one read back after a write).
+    void useBlock(const ParameterBlockReply& block);
 
     // Asks with `request` (a step of the exchange that waits kCtlReplyWaitMs) until it is
     // answered, at most kCtlAttempts times; a lost port ends it at once.

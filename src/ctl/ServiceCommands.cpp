@@ -5,18 +5,13 @@
 #include "ctl/CtlRecording.h"
 #include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
-#include "device/RequestFrames.h"
-#include "device/SectorCheck.h"
-#include "device/SectorStrip.h"
+#include "ctl/CtlSteps.h"
 #include "params/FileNumber.h"
 #include "params/FileReplace.h"
 #include "params/OutputFileCheck.h"
-#include "params/ParameterBlock.h"
-#include "params/ParameterValues.h"
 #include "records/RunOrigin.h"
 #include "service/PositionRecord.h"
 #include "service/RecordingFile.h"
-#include "service/TestData.h"
 #include "session/EventWait.h"
 
 #include <QDeadlineTimer>
@@ -26,44 +21,13 @@
 #include <QJsonObject>
 #include <QTime>
 
-#include <algorithm>
-#include <iterator>
-
 namespace zuvo {
-
-namespace {
-
-// The rows of the sector table for scripts, in the table's order.
-QJsonArray sectorRows(const SectorCheck& check) {
-    static const char* const names[] = {"start",  "lead_1",    "overlap_1", "trail_1", "gap",
-                                        "lead_2", "overlap_2", "trail_2",   "end"};
-    static_assert(std::size(names) == std::tuple_size_v<decltype(check.sectors)>);
-    QJsonArray rows;
-    for (std::size_t i = 0; i < check.sectors.size(); ++i) {
-        const std::int32_t degrees = check.sectors[i];
-        rows.append(QJsonObject{{"sector", names[i]},
-                                {"angle_deg", degrees},
-                                {"flagged", degrees < kMinSectorDegrees},
-                                {"passed", degrees > kMinSectorDegrees}});
-    }
-    return rows;
-}
-
-QJsonArray edgesJson(const EdgeTable& edges) {
-    QJsonArray out;
-    for (const std::int32_t degrees : edges) {
-        out.append(degrees);
-    }
-    return out;
-}
-
-} // namespace
 
 int runZero(const CtlArguments& arguments) {
     // The window takes the direction from its page; here it is named, or the block's stays.
-    const QString direction = arguments.value(QStringLiteral("--direction")).toLower();
-    if (!direction.isEmpty() && direction != QLatin1String("cw") &&
-        direction != QLatin1String("ccw")) {
+    const ZeroDirection direction =
+        parseZeroDirection(arguments.value(QStringLiteral("--direction")));
+    if (!direction.ok) {
         return fail(ExitUsage, QStringLiteral("bad direction: %1 (give cw or ccw)")
                                    .arg(arguments.value(QStringLiteral("--direction"))));
     }
@@ -71,45 +35,23 @@ int runZero(const CtlArguments& arguments) {
     if (const auto failure = session.openAndReadBlock(arguments)) {
         return fail(*failure);
     }
-    Exchange& exchange = session.exchange();
-    // The angle the compass shows now, as the window takes it.
-    const LinkAnswer<LiveStatus> status =
-        session.ask([](Exchange& e) { return e.requestStatus(kCtlReplyWaitMs); });
-    if (!status.value || !status.value->winkelDigit) {
-        const CtlFailure none = session.noAnswer(status.result, QStringLiteral("sensor angle"));
-        return fail(none);
-    }
-    ParameterBlock block;
-    block.storeReceivedWords(session.block().words);
-    const bool counterClockwise =
-        direction.isEmpty() ? !receivedValues(block).clockwise : direction == QLatin1String("ccw");
-    const std::uint32_t angle = std::min<std::uint32_t>(*status.value->winkelDigit, 1023);
-    const std::uint16_t word = zeroPositionWord(angle, counterClockwise);
     RunRecord record = ctlWriteRecord(session, QStringLiteral("zero"));
     record.blockBefore =
         QVector<quint16>(session.block().words.begin(), session.block().words.end());
-    const LinkResult sent = exchange.sendAndWaitForAck(writeWordFrame(kZeroWordIndex, word));
-    finishSingleWrite(record,
-                      sent == LinkResult::Acknowledged ? RunOutcome::Passed : RunOutcome::NoAnswer,
-                      sent == LinkResult::Acknowledged ? QStringLiteral("acknowledged")
-                                                       : QStringLiteral("not acknowledged"),
-                      {{QStringLiteral("angle"), int(angle)},
-                       {QStringLiteral("counter_clockwise"), counterClockwise},
-                       {QStringLiteral("word"), int(word)}});
-    keepCtlRecord(arguments, record);
-    if (sent != LinkResult::Acknowledged) {
-        return fail(ExitNoAnswer,
-                    sent == LinkResult::PortLost
-                        ? QStringLiteral("the port %1 went away: the zero position may not be set; "
-                                         "check the adapter and run zero again")
-                              .arg(session.portName())
-                        : QStringLiteral("the controller did not acknowledge the zero position: "
-                                         "check it with status and run zero again"));
+    const ZeroSetting zero = setZeroPosition(session, direction.counterClockwise);
+    if (zero.sent) {
+        finishSingleWrite(record, zero.failure ? RunOutcome::NoAnswer : RunOutcome::Passed,
+                          zero.failure ? QStringLiteral("not acknowledged")
+                                       : QStringLiteral("acknowledged"),
+                          {{QStringLiteral("angle"), int(zero.angle)},
+                           {QStringLiteral("counter_clockwise"), zero.counterClockwise},
+                           {QStringLiteral("word"), int(zero.word)}});
+        keepCtlRecord(arguments, record);
     }
-    print(stdout, QStringLiteral("zero position set at angle %1 (%2)\n")
-                      .arg(angle)
-                      .arg(counterClockwise ? QStringLiteral("counter-clockwise")
-                                            : QStringLiteral("clockwise")));
+    if (zero.failure) {
+        return fail(*zero.failure);
+    }
+    print(stdout, zeroText(zero) + QLatin1Char('\n'));
     return ExitDone;
 }
 
@@ -118,19 +60,16 @@ int runTestData(const CtlArguments& arguments) {
     if (const auto failure = session.open(arguments)) {
         return fail(*failure);
     }
-    const LinkAnswer<std::vector<std::uint8_t>> text =
-        session.exchange().collectUntilSilent(testDataFrame(), kTestDataSilenceMs);
-    const std::optional<QStringList> lines = text.value ? testDataLines(*text.value) : std::nullopt;
-    if (!lines) {
-        const CtlFailure none = session.noAnswer(text.result, QStringLiteral("test data"));
-        return fail(none);
+    const TestDataReading text = readTestData(session);
+    if (!text.lines) {
+        return fail(*text.failure);
     }
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonObject out = session.portJson();
-        out.insert("lines", QJsonArray::fromStringList(*lines));
+        out.insert("lines", QJsonArray::fromStringList(*text.lines));
         printJson(out);
     } else {
-        print(stdout, lines->join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        print(stdout, text.lines->join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
     return ExitDone;
 }
@@ -140,28 +79,17 @@ int runSectorCheck(const CtlArguments& arguments) {
     if (const auto failure = session.open(arguments)) {
         return fail(*failure);
     }
-    const LinkAnswer<SensorWordsReceived> sensor =
-        session.ask([](Exchange& e) { return e.requestSensorWords(kCtlReplyWaitMs); });
-    if (!sensor.value) {
-        const CtlFailure none = session.noAnswer(sensor.result, QStringLiteral("sensor words"));
-        return fail(none);
+    const SectorReading reading = readSectorCheck(session);
+    if (!reading.check) {
+        return fail(*reading.failure);
     }
-    EdgeTable reed1{};
-    EdgeTable reed2{};
-    edgesFromSensorWords(sensor.value->words, reed1, reed2);
-    const SectorCheck check = checkSectors(reed1, reed2);
-    if (!check.complete) {
-        return fail(ExitNoAnswer, QStringLiteral("the controller has not measured every reed edge "
-                                                 "yet: let the cylinder turn a full revolution "
-                                                 "and run sector-check again"));
-    }
+    const SectorCheck& check = *reading.check;
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonObject out = session.portJson();
-        out.insert("passed", check.passed);
-        out.insert("minimum_deg", kMinSectorDegrees);
-        out.insert("reed1_edges_deg", edgesJson(reed1));
-        out.insert("reed2_edges_deg", edgesJson(reed2));
-        out.insert("rows", sectorRows(check));
+        const QJsonObject fields = sectorCheckJson(reading);
+        for (auto field = fields.begin(); field != fields.end(); ++field) {
+            out.insert(field.key(), field.value());
+        }
         printJson(out);
     } else {
         QStringList lines = check.table;

@@ -3,6 +3,7 @@
 // compared with a file as the window's "Compare with File" shows it.
 
 #include "ctl/CtlCommands.h"
+#include "ctl/CtlFiles.h"
 #include "ctl/CtlOutput.h"
 #include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
@@ -24,103 +25,6 @@
 namespace zuvo {
 
 namespace {
-
-QString shownPath(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
-// The file named on the command line, read whole before the port is opened: a file that cannot
-// be used ends the command before anything reaches the controller.
-struct CommandFile {
-    QString path;
-    std::optional<IniFile> ini;
-    CtlFailure failure; // why there is no `ini`
-};
-
-CommandFile readCommandFile(const CtlArguments& arguments) {
-    CommandFile file{arguments.operands.value(0), std::nullopt, {}};
-    // The same check and words as the window's "Read from File"; a pipe or device is not opened.
-    if (const InputFileCheck check = checkInputFile(file.path); !check.ok()) {
-        file.failure = {ExitUsage, unreadableFileText(QStringLiteral("file"), file.path, check)};
-        return file;
-    }
-    IniFile ini(file.path);
-    switch (ini.loadState()) {
-    case IniFile::LoadState::Loaded:
-        file.ini = std::move(ini);
-        return file;
-    case IniFile::LoadState::Missing:
-        file.failure = {
-            ExitUsage,
-            QStringLiteral("%1 does not exist: check the name").arg(shownPath(file.path))};
-        return file;
-    case IniFile::LoadState::Unusable:
-        break;
-    }
-    file.failure = {ExitUsage, QStringLiteral("%1 cannot be read: it is a folder, too large, or "
-                                              "not readable for you")
-                                   .arg(shownPath(file.path))};
-    return file;
-}
-
-// The parameter set a command takes from its file, read and checked before the port is opened: a
-// key that cannot be used as written refuses the file, naming the key and its value, so that
-// nothing the file does not say is sent or passes for equal.
-struct FileParameters {
-    QString path;
-    std::optional<ParameterValues> values;
-    bool fromBlockSection = false;
-    std::optional<ParameterBlock> sendBlock; // for a send: the block its words are taken from
-    CtlFailure failure;                      // why there are no `values`
-};
-
-enum class FileUse {
-    Send,    // the editor sections, as "Read from File" shows them
-    Compare, // a backup's [BLOCK] words, else the editor sections
-};
-
-FileParameters fileParameters(const CtlArguments& arguments, FileUse use) {
-    const CommandFile file = readCommandFile(arguments);
-    FileParameters out{file.path, std::nullopt, false, std::nullopt, file.failure};
-    if (!file.ini) {
-        return out;
-    }
-    const IniFile& ini = *file.ini;
-    const QString path = shownPath(file.path);
-    if (use == FileUse::Compare) {
-        FileValues values = parameterFileValues(ini);
-        out.values = std::move(values.values);
-        out.fromBlockSection = values.fromBlockSection;
-        out.failure = {ExitUsage,
-                       QStringLiteral("%1 cannot be compared: %2").arg(path, values.problem)};
-        return out;
-    }
-    if (!isParameterFile(ini)) {
-        const bool backupOnly = !ini.keys(QString::fromLatin1(BlockSectionName)).isEmpty();
-        out.failure = {ExitUsage,
-                       backupOnly ? QStringLiteral("%1 holds only a block section: send it with "
-                                                   "zuvoctl restore")
-                                        .arg(path)
-                                  : QStringLiteral("%1 holds no parameter set: give a .ZDF file "
-                                                   "saved by ZuvoTool or zuvoctl read")
-                                        .arg(path)};
-        return out;
-    }
-    // The words are made here, once: a file the send would refuse is refused before the port is
-    // opened, naming every key that cannot be used.
-    UsableFileValues values = usableFileValues(ini);
-    if (values.values) {
-        out.sendBlock = valuesBlock(*values.values);
-    }
-    if (out.sendBlock) {
-        out.values = std::move(values.values);
-    }
-    out.failure = {ExitUsage, QStringLiteral("%1 cannot be sent: %2; nothing was sent")
-                                  .arg(path, values.problems.isEmpty()
-                                                 ? QStringLiteral("its values cannot be used")
-                                                 : values.problems.join(QStringLiteral("; ")))};
-    return out;
-}
 
 // The exit status and the one line a transfer ends with; a verified or unverified-by-choice send
 // prints its line on stdout.
@@ -179,7 +83,7 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
 } // namespace
 
 int runWrite(const CtlArguments& arguments) {
-    const FileParameters file = fileParameters(arguments, FileUse::Send);
+    const FileParameters file = fileParameters(arguments.operands.value(0), FileUse::Send);
     if (!file.sendBlock) {
         return fail(file.failure);
     }
@@ -194,7 +98,7 @@ int runWrite(const CtlArguments& arguments) {
 }
 
 int runRestore(const CtlArguments& arguments) {
-    const CommandFile file = readCommandFile(arguments);
+    const CommandFile file = readCommandFile(arguments.operands.value(0));
     if (!file.ini) {
         return fail(file.failure);
     }
@@ -232,7 +136,7 @@ int runRestore(const CtlArguments& arguments) {
 }
 
 int runDiff(const CtlArguments& arguments) {
-    const FileParameters file = fileParameters(arguments, FileUse::Compare);
+    const FileParameters file = fileParameters(arguments.operands.value(0), FileUse::Compare);
     if (!file.values) {
         return fail(file.failure);
     }

@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
     case CtlArguments::Request::Run:
         break;
     }
-    // The PDF writer needs fonts, so the report runs in a Gui application; no display is needed.
+    // The PDF writer needs fonts, so the report and commission run in a Gui application; no
+    // display is needed.
     std::unique_ptr<QCoreApplication> app;
-    if (parsed.command == QLatin1String("report")) {
+    if (parsed.command == QLatin1String("report") ||
+        parsed.command == QLatin1String("commission")) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }

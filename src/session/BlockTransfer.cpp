@@ -201,8 +201,13 @@ WordsSent sendWords(Exchange& exchange, const WordsToSend& send, const std::func
 TransferResult transferBlock(Exchange& exchange, const std::optional<ParameterBlockReply>& known,
                              const BackupTarget& target, const WordsToSend& send,
                              const TransferSteps& steps) {
+    return sendBackedUp(exchange, backUpBlock(exchange, known, target), send, steps);
+}
+
+TransferResult sendBackedUp(Exchange& exchange, BlockBackupResult backup, const WordsToSend& send,
+                            const TransferSteps& steps) {
     TransferResult r;
-    r.backup = backUpBlock(exchange, known, target);
+    r.backup = std::move(backup);
     if (r.backup.ok()) {
         if (steps.beforeFirstWord) {
             steps.beforeFirstWord();

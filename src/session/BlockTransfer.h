@@ -116,6 +116,9 @@ struct TransferSteps {
 TransferResult transferBlock(Exchange& exchange, const std::optional<ParameterBlockReply>& known,
                              const BackupTarget& target, const WordsToSend& send,
                              const TransferSteps& steps = {});
+// Send and verification after a backup made on its own (nothing is sent when it failed).
+TransferResult sendBackedUp(Exchange& exchange, BlockBackupResult backup, const WordsToSend& send,
+                            const TransferSteps& steps = {});
 
 // What a restore of `backup` sends to a controller with `extraWordCount` words beyond 16:
 // nothing when the backup's length does not fit.

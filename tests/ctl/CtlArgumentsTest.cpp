@@ -121,3 +121,30 @@ TEST(CtlArgumentsTest, HelpAndVersionAreRequestsNotRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// Only an option the command declares repeatable may be given twice; its values keep their order,
+// before the command and after it.
+TEST(CtlArgumentsTest, AnOptionIsRepeatedOnlyWhereTheCommandDeclaresIt) {
+    const QList<CommandSyntax> commands = {
+        {QStringLiteral("write"), PortOptions, {}, 1},
+        {QStringLiteral("commission"), PortOptions, {}, 1, {}, {}, {}, {}, {"--device"}},
+    };
+    const CtlArguments station = parseCtlArguments(
+        {"--device", "/dev/a", "commission", "x.ZDF", "--device=/dev/b", "--device", "/dev/c"},
+        commands);
+    EXPECT_TRUE(station.error.isEmpty()) << station.error.toStdString();
+    EXPECT_EQ(station.valueList("--device"), (QStringList{"/dev/a", "/dev/b", "/dev/c"}));
+    EXPECT_EQ(station.value("--device"), "/dev/a");
+    const CtlArguments ports =
+        parseCtlArguments({"commission", "x.ZDF", "--port", "1", "--port", "2"}, commands);
+    EXPECT_TRUE(ports.error.startsWith("option --port is given twice"))
+        << ports.error.toStdString();
+    const CtlArguments write =
+        parseCtlArguments({"write", "x.ZDF", "--device", "/dev/a", "--device", "/dev/b"}, commands);
+    EXPECT_TRUE(write.error.startsWith("option --device is given twice"))
+        << write.error.toStdString();
+}
+
+} // namespace

@@ -65,6 +65,12 @@ bool hasType(const QJsonValue& value, const QString& type) {
     if (type == "string or null") {
         return value.isString() || value.isNull();
     }
+    if (type == "object or null") {
+        return value.isObject() || value.isNull();
+    }
+    if (type == "array or null") {
+        return value.isArray() || value.isNull();
+    }
     if (type == "boolean") {
         return value.isBool();
     }
@@ -97,14 +103,14 @@ void collectPaths(const QJsonObject& object, const QString& prefix, QSet<QString
 // The values at a documented path: one, or one per element for "list[].key".
 QList<QJsonValue> valuesAt(const QJsonObject& object, const QString& path) {
     const qsizetype list = path.indexOf("[].");
-    if (list >= 0) {
+    const qsizetype dot = path.indexOf('.');
+    if (list >= 0 && list < dot) {
         QList<QJsonValue> values;
         for (const QJsonValue& element : object[path.left(list)].toArray()) {
             values << valuesAt(element.toObject(), path.mid(list + 3));
         }
         return values;
     }
-    const qsizetype dot = path.indexOf('.');
     if (dot >= 0) {
         return valuesAt(object[path.left(dot)].toObject(), path.mid(dot + 1));
     }
@@ -163,7 +169,8 @@ protected:
 
 TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
     const QMap<QString, QList<DocumentedKey>> keys = documentedKeys();
-    EXPECT_EQ(keys.keys(), (QStringList{"diff", "ports", "sector-check", "status", "test-data"}));
+    EXPECT_EQ(keys.keys(),
+              (QStringList{"commission", "diff", "ports", "sector-check", "status", "test-data"}));
     const QString file = writeFile(folder, "line2.ZDF", zuvo::test::kExampleParameterFile);
     ASSERT_EQ(zuvoctl({"status"}).exitCode, 0); // the controller announces its version
     for (const char* name : {"C", "de_DE.UTF-8", "sv_SE.UTF-8"}) {
@@ -187,6 +194,17 @@ TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
             expectAsDocumented(run.json(), keys[c.command]);
         }
         expectAsDocumented(watchLine(), keys["status"]);
+    }
+    // Last, since it writes the file to the controller; every optional step, so that every key
+    // has its value.
+    for (const char* name : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        locale = QLatin1String(name);
+        const CtlRun run =
+            zuvoctl({"commission", file, "--serial", QStringLiteral("J-") + name, "--zero", "cw",
+                     "--record-seconds", "1", "--report-dir", folder.path(), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        expectAsDocumented(run.json(), keys["commission"]);
     }
 }
 
