@@ -41,6 +41,19 @@ protected:
         window = form.findChild<LiveChartWindow*>("LiveChartWindow");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isVisible());
+        // Keys reach the window the user works in.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    // Space where the user's focus is in the chart window.
+    void pressSpace() {
+        auto* pause = window->findChild<QPushButton*>("PauseChart");
+        const QString before = pause->text();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window,
+                        Qt::Key_Space);
+        EXPECT_TRUE(runUntil([&] { return pause->text() != before; }, 1000));
     }
 
     const ChartHistory& history() { return form.parts().liveChart.history(); }
@@ -130,9 +143,9 @@ TEST_F(LiveChartTest, AnExchangeTakesNoSamplesAndTheChartGoesOn) {
         link.sim.setPosition(7 * 1024);
         test::runUntil([] { return false; }, 600);
         window->redraw(); // the window stays usable meanwhile
-        QTest::keyClick(window, Qt::Key_Space);
+        pressSpace();
         EXPECT_EQ(window->findChild<QPushButton*>("PauseChart")->text(), "Resume");
-        QTest::keyClick(window, Qt::Key_Space);
+        pressSpace();
         EXPECT_EQ(history().size(), before);
     }
     ASSERT_TRUE(travelTo(7 * 1024));
@@ -141,7 +154,7 @@ TEST_F(LiveChartTest, AnExchangeTakesNoSamplesAndTheChartGoesOn) {
 
 TEST_F(LiveChartTest, SpacePausesTheShownSpanWhileSamplesGoOn) {
     ASSERT_TRUE(travelTo(3 * 1024));
-    QTest::keyClick(window, Qt::Key_Space);
+    pressSpace();
     auto* pause = window->findChild<QPushButton*>("PauseChart");
     EXPECT_EQ(pause->text(), "Resume");
     const ChartRange shown = window->shownRange();
@@ -149,7 +162,7 @@ TEST_F(LiveChartTest, SpacePausesTheShownSpanWhileSamplesGoOn) {
     ASSERT_TRUE(travelTo(6 * 1024));
     EXPECT_GT(history().size(), before);
     EXPECT_EQ(window->shownRange(), shown);
-    QTest::keyClick(window, Qt::Key_Space);
+    pressSpace();
     EXPECT_EQ(pause->text(), "Pause");
     EXPECT_EQ(window->shownRange().toS, history().lastTime());
     EXPECT_DOUBLE_EQ(window->shownRange().toS - window->shownRange().fromS,

@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -133,7 +134,10 @@ LiveChartWindow::LiveChartWindow(const ChartHistory& history,
         return b;
     };
     pause_ = button(QStringLiteral("PauseChart"), QStringLiteral("Pause"));
-    pause_->setShortcut(QKeySequence(Qt::Key_Space));
+    // A shortcut of its own: a button's text change would replace the button's shortcut.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setObjectName(QStringLiteral("PauseChartKey"));
+    connect(space, &QShortcut::activated, this, [this] { togglePause(); });
     QPushButton* fitButton = button(QStringLiteral("FitChart"), QStringLiteral("Fit"));
     QPushButton* csv = button(QStringLiteral("ExportChartCsv"), QStringLiteral("Export CSV..."));
     QPushButton* png = button(QStringLiteral("ExportChartPng"), QStringLiteral("Export PNG..."));
@@ -375,6 +379,7 @@ bool LiveChartWindow::exportPng(const QString& path) {
 
 void LiveChartWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    plot_->setFocus(); // the keys (space) reach the window through its plot
     redraw();
     redrawTimer_->start();
 }
