@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     sim.setFault({});
     zuvo::pauseFor(kMovingMs);
     if (auto* chart = form.findChild<QWidget*>(QStringLiteral("LiveChartWindow"))) {
+        chart->findChild<QPushButton*>(QStringLiteral("FitChart"))->click();
         zuvo::pauseFor(kSettleMs);
         ok = save(*chart, folder, QStringLiteral("live-chart")) && ok;
         chart->hide();

@@ -56,9 +56,24 @@ QString traceColumn(ChartTrace trace) {
     return QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size()));
 }
 
-// A value axis over what its traces show, with a little room; a flat trace gets a unit.
+// 1, 2 or 5 times a power of ten, at least `rough`: the distance of the time axis's ticks.
+double niceStep(double rough) {
+    if (!(rough > 0.0) || !std::isfinite(rough)) {
+        return 1.0;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= rough) {
+            return factor * power;
+        }
+    }
+    return 10.0 * power;
+}
+
+// A value axis over what its traces show, with a little room and round ticks; a flat trace gets
+// a unit.
 void fitAxis(QValueAxis& axis, double low, double high) {
-    if (!(low <= high)) {
+    if (!(low <= high) || !std::isfinite(high - low)) {
         return; // nothing shown: the axis keeps its range
     }
     if (high - low < 1.0) {
@@ -67,6 +82,7 @@ void fitAxis(QValueAxis& axis, double low, double high) {
     }
     const double room = (high - low) * 0.05;
     axis.setRange(low - room, high + room);
+    axis.applyNiceNumbers();
 }
 
 } // namespace
@@ -207,6 +223,8 @@ void LiveChartWindow::buildChart() {
         return axis;
     };
     timeAxis_ = valueAxis(QStringLiteral("Time (s)"), Qt::AlignBottom);
+    timeAxis_->setTickType(QValueAxis::TicksDynamic);
+    timeAxis_->setTickAnchor(0.0);
     positionAxis_ = valueAxis(QStringLiteral("Position (mm)"), Qt::AlignLeft);
     speedAxis_ = valueAxis(QStringLiteral("Speed (RPM)"), Qt::AlignRight);
     angleAxis_ = valueAxis(QStringLiteral("Angle (°)"), Qt::AlignRight);
@@ -215,7 +233,8 @@ void LiveChartWindow::buildChart() {
     signalAxis_ = new QCategoryAxis;
     signalAxis_->setTitleText(QStringLiteral("Signals (on/off)"));
     signalAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int i = kChartFirstSignal; i < kChartTraceCount; ++i) {
+    // Categories go bottom up: the last signal's lane is the lowest.
+    for (int i = kChartTraceCount - 1; i >= kChartFirstSignal; --i) {
         signalAxis_->append(traceLabel(chartTrace(i)), laneBase(chartTrace(i)) + 0.5);
     }
     signalAxis_->setRange(-0.5, (kSignalCount - 1) * kLanePitch + 1.5);
@@ -240,6 +259,7 @@ void LiveChartWindow::redraw() {
     dirty_ = false;
     const ChartRange range = shownRange();
     timeAxis_->setRange(range.fromS, range.toS);
+    timeAxis_->setTickInterval(niceStep((range.toS - range.fromS) / 6.0));
     plot_->setTimeRange(range.fromS, range.toS);
     const int columns = std::max(1, static_cast<int>(chart_->plotArea().width()));
     constexpr double none = std::numeric_limits<double>::infinity();
