@@ -6,7 +6,9 @@
 #include "app/live/LiveChart.h"
 #include "SimulatedLink.h"
 #include "app/AppStartup.h"
+#include "app/ServiceMode.h"
 #include "app/TForm1.h"
+#include "app/Views.h"
 #include "app/live/LiveChartWindow.h"
 #include "device/StatusDecoding.h"
 #include "widgets/LedIndicator.h"
@@ -150,6 +152,17 @@ TEST_F(LiveChartTest, AnExchangeTakesNoSamplesAndTheChartGoesOn) {
     }
     ASSERT_TRUE(travelTo(7 * 1024));
     EXPECT_EQ(positionRuns().size(), 2U) << "the exchange is a gap";
+}
+
+TEST_F(LiveChartTest, TheRecordingViewsFasterRepliesAreChartedToo) {
+    form.serviceMode().setOn(true);
+    QTest::mouseDClick(form.findChild<QWidget*>("APos"), Qt::LeftButton);
+    ASSERT_EQ(form.views().current(), View::Recording);
+    ASSERT_TRUE(travelTo(12 * 1024));
+    ASSERT_TRUE(travelTo(13 * 1024));
+    const std::vector<QList<QPointF>> runs = positionRuns();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_DOUBLE_EQ(runs.back().back().y(), mmOf(13 * 1024));
 }
 
 TEST_F(LiveChartTest, SpacePausesTheShownSpanWhileSamplesGoOn) {
