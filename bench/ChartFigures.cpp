@@ -71,7 +71,7 @@ struct QuietChart {
     }
     TForm1 form;
     LiveChart& chart = form.parts().liveChart;
-    LiveChartWindow& window = *chart.chartWindow();
+    LiveChartWindow& window() { return *chart.chartWindow(); }
 };
 
 void chartUpdateCost() {
@@ -80,7 +80,7 @@ void chartUpdateCost() {
     for (; index < kWarmUpSamples; ++index) {
         quiet.chart.takeSample(movingStatus(index), index * kPollS);
     }
-    quiet.window.redraw();
+    quiet.window().redraw();
     QApplication::processEvents();
 
     // A reply every 80 ms and a redraw every 100 ms, as the window's timer does, painted too.
@@ -91,7 +91,7 @@ void chartUpdateCost() {
         const double timeS = index * kPollS;
         quiet.chart.takeSample(movingStatus(index), timeS);
         if (timeS >= nextRedrawS) {
-            quiet.window.redraw();
+            quiet.window().redraw();
             nextRedrawS += LiveChartWindow::kRedrawMs / 1000.0;
             ++redraws;
         }
@@ -192,7 +192,7 @@ void chartHourMemory() {
         quiet.chart.takeSample(movingStatus(index), index * 0.005);
     }
     // The whole hour drawn once: Fit.
-    QPushButton* fit = quiet.window.findChild<QPushButton*>(QStringLiteral("FitChart"));
+    QPushButton* fit = quiet.window().findChild<QPushButton*>(QStringLiteral("FitChart"));
     const Clock::time_point start = Clock::now();
     fit->click();
     QApplication::processEvents();

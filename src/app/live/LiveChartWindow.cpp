@@ -81,7 +81,13 @@ void fitAxis(QValueAxis& axis, double low, double high) {
         high += 0.5;
     }
     const double room = (high - low) * 0.05;
-    axis.setRange(low - room, high + room);
+    low -= room;
+    high += room;
+    // Already covered by round numbers: left as it is, since each change lays the labels out anew.
+    if (low >= axis.min() && high <= axis.max() && (high - low) * 2.5 > axis.max() - axis.min()) {
+        return;
+    }
+    axis.setRange(low, high);
     axis.applyNiceNumbers();
 }
 
@@ -281,7 +287,11 @@ void LiveChartWindow::redraw() {
         while (pool.size() < runs.size()) {
             auto* series = new QLineSeries;
             series->setName(traceColumn(trace));
-            series->setPen(QPen(traceColour(trace), isSignal(trace) ? 1.5 : 2.0));
+            // A one-pixel cosmetic pen is drawn as plain lines; a wider one goes through the
+            // stroker, which costs many times more at every redraw.
+            QPen pen(traceColour(trace), 1.0);
+            pen.setCosmetic(true);
+            series->setPen(pen);
             chart_->addSeries(series);
             series->attachAxis(timeAxis_);
             series->attachAxis(yAxis);
