@@ -55,6 +55,21 @@ private:
     QPointF first_, low_, high_, last_;
 };
 
+// A flat stretch needs only its first and last point: the line is the same, and every point
+// drawn costs at each redraw.
+ChartRun withoutFlatMiddles(const ChartRun& points) {
+    ChartRun kept;
+    kept.reserve(points.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool middle = i > 0 && i + 1 < points.size() && points[i - 1].y() == points[i].y() &&
+                            points[i + 1].y() == points[i].y();
+        if (!middle) {
+            kept.append(points[i]);
+        }
+    }
+    return kept;
+}
+
 // Each change of a signal becomes a vertical step at the time it was seen.
 ChartRun asSteps(const ChartRun& points) {
     ChartRun steps;
@@ -112,7 +127,8 @@ std::vector<ChartRun> ChartHistory::runs(ChartTrace trace, double fromS, double 
     ChartRun points;
     const auto finishRun = [&] {
         if (!points.isEmpty()) {
-            out.push_back(isSignal(trace) ? asSteps(points) : points);
+            const ChartRun kept = withoutFlatMiddles(points);
+            out.push_back(isSignal(trace) ? asSteps(kept) : kept);
             points.clear();
         }
     };

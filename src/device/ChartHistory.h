@@ -41,6 +41,7 @@ public:
     // that lines reach the edges. Signals are drawn as steps. More samples than twice `columns`
     // are thinned to the first, lowest, highest and last of each column, which draws the same.
     // A gap narrower than one column is not drawn: it could not be seen.
+    // A flat stretch is drawn from its first to its last point.
     std::vector<ChartRun> runs(ChartTrace trace, double fromS, double toS, int columns) const;
 
     // The sample the cursor reads at `timeS`: the last one at or before it, nothing in a gap,

@@ -141,6 +141,21 @@ TEST(ChartHistory, SignalsAreDrawnAsSteps) {
     EXPECT_EQ(runs[0], expected);
 }
 
+TEST(ChartHistory, AFlatStretchIsDrawnFromItsFirstToItsLastPoint) {
+    ChartHistory history;
+    const double mm[] = {1, 1, 1, 1, 2, 2, 3, 3, 3};
+    for (int i = 0; i < 9; ++i) {
+        history.add(chartSample(status(0, mm[i], 60, 0, 0x10), i));
+    }
+    const std::vector<ChartRun> position = history.runs(ChartTrace::PositionMm, 0, 8, 0);
+    ASSERT_EQ(position.size(), 1U);
+    const ChartRun expected = {{0, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {8, 3}};
+    EXPECT_EQ(position[0], expected);
+    const std::vector<ChartRun> speed = history.runs(ChartTrace::SpeedRpm, 0, 8, 0);
+    ASSERT_EQ(speed.size(), 1U);
+    EXPECT_EQ(speed[0], (ChartRun{{0, 60}, {8, 60}}));
+}
+
 TEST(ChartHistory, TheShownSpanTakesTheSampleBeyondEachEdgeAndThinsToColumns) {
     ChartHistory history;
     for (int i = 0; i <= 1000; ++i) {
