@@ -21,6 +21,9 @@ ChartPlot::ChartPlot(QChart* chart, QWidget* parent) : QChartView(chart, parent)
     setMouseTracking(true);
     setRenderHint(QPainter::Antialiasing, false); // many points: plain lines draw faster
     setRubberBand(QChartView::NoRubberBand);
+    // The whole plot changes at every redraw: one update of the viewport, no regions to work out.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
     cursorLine_ = new QGraphicsLineItem(chart);
     cursorLine_->setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
     cursorLine_->setZValue(100);

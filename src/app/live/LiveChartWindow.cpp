@@ -234,6 +234,9 @@ void LiveChartWindow::buildChart() {
     positionAxis_ = valueAxis(QStringLiteral("Position (mm)"), Qt::AlignLeft);
     speedAxis_ = valueAxis(QStringLiteral("Speed (RPM)"), Qt::AlignRight);
     angleAxis_ = valueAxis(QStringLiteral("Angle (°)"), Qt::AlignRight);
+    // One grid is enough; the other axes' grids would be drawn over it at every redraw.
+    speedAxis_->setGridLineVisible(false);
+    angleAxis_->setGridLineVisible(false);
     angleAxis_->setRange(0, 360);
     angleAxis_->setTickCount(5);
     signalAxis_ = new QCategoryAxis;
