@@ -2,6 +2,7 @@
 // pseudo-terminal: poll cadence after a status reply, main-thread CPU while polling, and CPU
 // while a command waits for an acknowledge that never comes.
 #include "BenchFigure.h"
+#include "BenchWindow.h"
 
 #include "app/AppStartup.h"
 #include "app/PollCycle.h"
@@ -41,89 +42,8 @@ constexpr int PollingSeconds = 10;
 // Polling is under way once the block has been read and the first status replies came.
 constexpr int PollingSettleMs = 3000;
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The window started as at program start, with the device at `path` as the stored port COM1
-// and a settings file of its own.
-class BenchWindow {
-public:
-    explicit BenchWindow(const std::string& path) {
-        qputenv("ZUVO_SETTINGS", folder_.filePath("ZUVO.conf").toLocal8Bit());
-        storeComPort("1");
-        PortMap::global().setOverride(1, QString::fromStdString(path));
-        // Should COM1 fail, the probe must not touch real adapters.
-        for (int n = 2; n <= 8; ++n) {
-            PortMap::global().setOverride(n, folder_.filePath(QStringLiteral("none-%1").arg(n)));
-        }
-        form.parts().appStartup.FormCreate({});
-        form.show();
-    }
-    ~BenchWindow() {
-        form.link().shutDown(0);
-        qunsetenv("ZUVO_SETTINGS");
-    }
-
-    QTemporaryDir folder_;
-    TForm1 form;
-};
-
-// A status reply: no reed, angle 0x100, standing still, position 0, temperature fine.
-const std::string StatusReply = "\x02"
-                                "0000"
-                                "0100"
-                                "0000"
-                                "00000000"
-                                "10"
-                                "\x03";
-
-// Reads from the device until a whole request (up to its ETX) has come; false on silence.
-bool readRequest(sim::PtyEndpoint& device, int timeoutMs) {
-    std::uint8_t byte = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        const long n = device.readSome(&byte, 1);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 1) {
-            if (byte == 0x03) {
-                return true;
-            }
-            continue;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return false;
-        }
-        pollfd fd{device.masterFd(), POLLIN, 0};
-        ::poll(&fd, 1, int(left));
-    }
-}
-
-bool writeAll(sim::PtyEndpoint& device, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const long n = device.writeSome(reinterpret_cast<const std::uint8_t*>(bytes.data()) + done,
-                                        bytes.size() - done);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            pollfd fd{device.masterFd(), POLLOUT, 0};
-            ::poll(&fd, 1, 100);
-        }
-        done += std::size_t(n);
-    }
-    return true;
 }
 
 void pollCadence() {

@@ -1,7 +1,7 @@
 // zuvo-screenshots FOLDER: starts the window against the simulated actuator, waits until the
 // controller's values are shown, and writes a picture of every page of the window, of the
-// COM-Port dialog and of the status bar explaining a port that does not open into FOLDER. The
-// pictures of the README are made so, and so stay current.
+// COM-Port dialog, of the live chart and of the status bar explaining a port that does not open
+// into FOLDER. The pictures of the README are made so, and so stay current.
 #include "app/AppStartup.h"
 #include "app/PollCycle.h"
 #include "app/TForm1.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@ constexpr int kStartMs = 10000;
 // Long enough for the cylinder to move and the live values to settle between two pages.
 constexpr int kSettleMs = 600;
 constexpr int kMovingMs = 2500;
+// Longer than two poll rounds, so that the chart shows the silence as a gap.
+constexpr int kChartSilenceMs = 1500;
 
 bool save(QWidget& widget, const QDir& folder, const QString& name) {
     const QString file = folder.filePath(name + QStringLiteral(".png"));
@@ -99,6 +102,22 @@ int main(int argc, char** argv) {
              ok;
     }
     pages.setCurrentIndex(0);
+
+    // The live chart of the travel so far, with a silence of the controller as a gap in it.
+    form.findChild<QAction*>(QStringLiteral("LiveChart1"))->trigger();
+    zuvo::pauseFor(kMovingMs);
+    zuvo::sim::FaultConfig silent;
+    silent.silent = true;
+    sim.setFault(silent);
+    zuvo::pauseFor(kChartSilenceMs);
+    sim.setFault({});
+    zuvo::pauseFor(kMovingMs);
+    if (auto* chart = form.findChild<QWidget*>(QStringLiteral("LiveChartWindow"))) {
+        chart->findChild<QPushButton*>(QStringLiteral("FitChart"))->click();
+        zuvo::pauseFor(kSettleMs);
+        ok = save(*chart, folder, QStringLiteral("live-chart")) && ok;
+        chart->hide();
+    }
 
     form.findChild<QAction*>(QStringLiteral("Comport2"))->trigger();
     zuvo::pauseFor(kSettleMs);

@@ -45,6 +45,9 @@ void assignShortcuts(Ui::TForm1& ui) {
     ui.ReadfromINIFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     ui.Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     ui.KeyboardShortcuts1->setShortcut(QKeySequence(Qt::Key_F1));
+    if (auto* chart = ui.Values1->findChild<QAction*>(QStringLiteral("LiveChart1"))) {
+        chart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    }
     // Buttons take their shortcut only while they are shown: F5 not in the recording view or
     // while the block buttons are greyed, Esc only there.
     ui.ReadParam->setShortcut(QKeySequence(Qt::Key_F5));

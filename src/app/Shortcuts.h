@@ -15,8 +15,8 @@ class TForm1;
 
 namespace zuvo {
 
-// Ctrl+O Read from File, Ctrl+S Save to File, F5 Read Parameter-Block, Esc leaves the recording
-// view, F1 the list of shortcuts.
+// Ctrl+O Read from File, Ctrl+S Save to File, Ctrl+L Live Chart, F5 Read Parameter-Block, Esc
+// leaves the recording view, F1 the list of shortcuts.
 void assignShortcuts(Ui::TForm1& ui);
 
 struct ShortcutRow {

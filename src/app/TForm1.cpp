@@ -10,6 +10,7 @@
 #include "app/TForm2.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowTitle.h"
+#include "app/live/LiveChart.h"
 #include "app/live/LiveDisplay.h"
 #include "app/live/ReceiveDispatcher.h"
 #include "app/live/SectorAnalysis.h"
@@ -135,6 +136,7 @@ void TForm1::createSpokes() {
         controls, window, link_, *pollCycle_, display_, *editorMapping_, *parameterTransfer_);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(controls, window, *title_, link_,
                                                        *pollCycle_, views_, *OpenDialog2);
+    liveChart_ = std::make_unique<LiveChart>(controls, window, link_, *silenceDisplay_, prompts_);
     reportExport_ = std::make_unique<ReportExport>(controls, window, link_, editorModel_, display_,
                                                    params_, *positionRecording_, prompts_);
     addRecordsHistory(*controls.Values1, window);
@@ -151,7 +153,7 @@ TForm1::Parts TForm1::parts() {
             *liveDisplay_,       *sectorAnalysis_,
             *digitalOutputPage_, *moduleReplacement_,
             *positionRecording_, *firmwareUpdate_,
-            *reportExport_};
+            *reportExport_,      *liveChart_};
 }
 
 ComPortDialogHost TForm1::comPortDialogHost() {

@@ -47,6 +47,7 @@ class FirmwareUpdate;
 class ReportExport;
 class BusyLock;
 class SilenceDisplay;
+class LiveChart;
 class WindowTitle;
 class HelpMenu;
 struct ComPortDialogHost;
@@ -112,6 +113,7 @@ public:
         PositionRecording& positionRecording;
         FirmwareUpdate& firmwareUpdate;
         ReportExport& reportExport;
+        LiveChart& liveChart;
     };
     Parts parts();
 
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<ReportExport> reportExport_;
     std::unique_ptr<BusyLock> busyLock_;
     std::unique_ptr<SilenceDisplay> silenceDisplay_;
+    std::unique_ptr<LiveChart> liveChart_;
     std::unique_ptr<HelpMenu> helpMenu_;
 };
 

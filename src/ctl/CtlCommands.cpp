@@ -7,6 +7,7 @@ namespace zuvo {
 const QList<CtlCommand>& ctlCommands() {
     static const QList<CtlCommand> commands = [] {
         const QString json = QStringLiteral("--json");
+        const QString csv = QStringLiteral("--csv");
         const QString output = QStringLiteral("-o");
         const QString port = QStringLiteral("[PORT]");
         // Where the run of a write is recorded.
@@ -22,13 +23,14 @@ const QList<CtlCommand>& ctlCommands() {
              runPorts},
             {{QStringLiteral("status"),
               PortOptions,
-              {json, QStringLiteral("--watch")},
+              {json, csv, QStringLiteral("--watch")},
               0,
-              {QStringLiteral("[--watch] [--json] ") + port},
+              {QStringLiteral("[--watch] [--json | --csv] ") + port},
               {QStringLiteral("One status reply as the window shows it. --watch follows the "
                               "replies until Ctrl-C;"),
                QStringLiteral("--json prints a JSON object (one a line with --watch, each with "
-                              "its time).")}},
+                              "its time);"),
+               QStringLiteral("--csv prints the samples' CSV (a row a reply).")}},
              runStatus},
             {{QStringLiteral("read"),
               PortOptions + QStringList{output},
@@ -90,12 +92,15 @@ const QList<CtlCommand>& ctlCommands() {
              runSectorCheck},
             {{QStringLiteral("record"),
               PortOptions + QStringList{QStringLiteral("--seconds"), output},
-              {},
+              {csv, json},
               0,
-              {QStringLiteral("--seconds N [-o WEG.txt] ") + port},
+              {QStringLiteral("--seconds N [--csv | --json] [-o FILE] ") + port},
               {QStringLiteral("Records the position for N seconds into WEGhhmmss.txt or the "
                               "file of -o"),
-               QStringLiteral("(-o - writes it to standard output).")}},
+               QStringLiteral("(-o - writes it to standard output); --csv or --json record "
+                              "every value of the"),
+               QStringLiteral("status replies as samples, to the file of -o or standard "
+                              "output.")}},
              runRecord},
             {{QStringLiteral("flash"),
               PortOptions + QStringList{db},

@@ -10,7 +10,7 @@
 
 namespace zuvo {
 
-CtlRecording recordPositions(CtlSession& session, int seconds) {
+CtlRecording recordPositions(CtlSession& session, int seconds, RecordSamples keep) {
     CtlRecording out;
     Link& link = session.link();
     // The recording view asks for a status reply on every tick, at the window's poll pace.
@@ -24,8 +24,13 @@ CtlRecording recordPositions(CtlSession& session, int seconds) {
                 return;
             }
             silence.setRemainingTime(kCtlSilenceMs);
-            if (record.count() == 0) {
+            if (!clock.isValid()) {
                 clock.start();
+                out.start = QDateTime::currentDateTime();
+            }
+            if (keep == RecordSamples::Yes) {
+                out.samples.push_back(
+                    chartSample(status, static_cast<double>(clock.nsecsElapsed()) / 1e9));
             }
             record.take(status.position->counts, status.position->strokeFraction, ChartScale{},
                         clock.elapsed());
@@ -45,7 +50,7 @@ CtlRecording recordPositions(CtlSession& session, int seconds) {
     waitUntil(
         [&] {
             return interrupt.interrupted() || out.failure || silence.hasExpired() ||
-                   record.count() + 1 >= PositionRecord::kCapacity;
+                   (keep == RecordSamples::No && record.count() + 1 >= PositionRecord::kCapacity);
         },
         end);
     link.shutDown(Link::kSettleMs);

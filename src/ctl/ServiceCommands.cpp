@@ -12,12 +12,14 @@
 #include "records/RunOrigin.h"
 #include "service/PositionRecord.h"
 #include "service/RecordingFile.h"
+#include "service/SampleExport.h"
 #include "session/EventWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
 
@@ -103,16 +105,47 @@ int runSectorCheck(const CtlArguments& arguments) {
     return check.passed ? ExitDone : ExitCheckFailed;
 }
 
+namespace {
+
+// The file `record` writes: the window's recording file, or every reply as samples.
+QByteArray recordingContent(const CtlRecording& recording, const CtlSession& session, bool csv,
+                            bool json) {
+    if (csv) {
+        return sampleCsvText(recording.samples, recording.start);
+    }
+    if (json) {
+        QJsonObject out = session.portJson();
+        const QJsonObject samples = samplesJson(recording.samples, recording.start);
+        for (auto field = samples.begin(); field != samples.end(); ++field) {
+            out.insert(field.key(), field.value());
+        }
+        return QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return recordingText(recording.record, fileDecimalSeparator());
+}
+
+} // namespace
+
 int runRecord(const CtlArguments& arguments) {
     const std::optional<int> seconds = parseSeconds(arguments.value(QStringLiteral("--seconds")));
     if (!seconds) {
         return fail(ExitUsage, QStringLiteral("record needs --seconds N (1 to 86400)"));
     }
-    // The default name carries the time of saving; its folder is known now.
+    const bool csv = arguments.has(QStringLiteral("--csv"));
+    const bool json = arguments.has(QStringLiteral("--json"));
+    if (csv && json) {
+        return fail(ExitUsage, QStringLiteral("record writes --csv or --json, not both"));
+    }
+    const bool samples = csv || json;
+    // The default name carries the time of saving; its folder is known now. Samples go to
+    // standard output unless -o names a file.
     const QString given = arguments.value(QStringLiteral("-o"));
-    const auto outputPath = [&given] {
-        return given.isEmpty() ? QDir::current().filePath(recordingFileName(QTime::currentTime()))
-                               : given;
+    const auto outputPath = [&given, samples] {
+        if (!given.isEmpty()) {
+            return given;
+        }
+        return samples ? QStringLiteral("-")
+                       : QDir::current().filePath(recordingFileName(QTime::currentTime()));
     };
     // Before the port and the recording: minutes of travel are not recorded for nothing.
     const QString planned = outputPath();
@@ -124,7 +157,8 @@ int runRecord(const CtlArguments& arguments) {
     if (const auto opened = session.openAndReadBlock(arguments)) {
         return fail(*opened);
     }
-    const CtlRecording recording = recordPositions(session, *seconds);
+    const CtlRecording recording =
+        recordPositions(session, *seconds, samples ? RecordSamples::Yes : RecordSamples::No);
     const PositionRecord& record = recording.record;
     const std::optional<CtlFailure>& failure = recording.failure;
     if (record.count() == 0) {
@@ -134,7 +168,7 @@ int runRecord(const CtlArguments& arguments) {
     // What was recorded is kept, also when the controller fell silent or the port went away.
     OutputTarget target(outputPath());
     const FileReplace written =
-        target.ok() ? replaceFile(target.path(), recordingText(record, fileDecimalSeparator()))
+        target.ok() ? replaceFile(target.path(), recordingContent(recording, session, csv, json))
                     : FileReplace{FileReplace::Outcome::NotCreated,
                                   QStringLiteral("no temporary file for standard output")};
     if (!written.ok()) {
@@ -144,10 +178,14 @@ int runRecord(const CtlArguments& arguments) {
     if (!target.finish()) {
         return fail(ExitUsage, QStringLiteral("cannot write the recording to standard output"));
     }
-    const double durationS = static_cast<double>(record.timeMs(record.count() - 1)) / 1000.0;
+    const double durationS = samples
+                                 ? recording.samples.back().timeS - recording.samples.front().timeS
+                                 : static_cast<double>(record.timeMs(record.count() - 1)) / 1000.0;
+    const qsizetype count =
+        samples ? static_cast<qsizetype>(recording.samples.size()) : record.count();
     print(target.messages(),
           QStringLiteral("%1 samples over %2 s written to %3%4\n")
-              .arg(record.count())
+              .arg(count)
               .arg(QString::number(durationS, 'f', 1))
               .arg(target.shownName())
               .arg(recording.interrupted || failure ? QStringLiteral(" (stopped early)")

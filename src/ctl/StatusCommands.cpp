@@ -6,10 +6,12 @@
 #include "ctl/StatusReport.h"
 #include "serial/PortListing.h"
 #include "serial/PortMap.h"
+#include "service/SampleExport.h"
 #include "session/EventWait.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -44,14 +46,40 @@ void printStatus(const LiveStatus& status, const CtlSession& session, bool json,
                              .arg(firmwareVersionText(session.knownVersion())));
 }
 
+// The samples' CSV a reply at a time: the comment and the header before the first row, the time
+// counted from the first reply on the monotonic clock.
+class CsvRows {
+public:
+    void print(const LiveStatus& status) {
+        if (!clock_.isValid()) {
+            clock_.start();
+            zuvo::print(stdout, sampleCsvComment(QDateTime::currentDateTime()) + QLatin1Char('\n') +
+                                    sampleCsvHeader() + QLatin1Char('\n'));
+        }
+        const double timeS = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+        zuvo::print(stdout, sampleCsvRow(chartSample(status, timeS), 0.0) + QLatin1Char('\n'));
+    }
+
+private:
+    QElapsedTimer clock_;
+};
+
+enum class StatusFormat { Text, Json, Csv };
+
 // Status replies at the poll pace of the window until interrupted: the link polls on its own.
-int watch(CtlSession& session, bool json) {
+int watch(CtlSession& session, StatusFormat format) {
+    const bool json = format == StatusFormat::Json;
+    CsvRows csv;
     Link& link = session.link();
     std::optional<CtlFailure> failure;
     bool first = true;
     QDeadlineTimer silence(kCtlSilenceMs);
     QObject::connect(&link, &Link::statusReceived, &link, [&](const LiveStatus& status) {
         silence.setRemainingTime(kCtlSilenceMs);
+        if (format == StatusFormat::Csv) {
+            csv.print(status);
+            return;
+        }
         // One JSON object per line (JSON Lines); text blocks apart by a blank line.
         if (!json && !first) {
             print(stdout, QStringLiteral("\n"));
@@ -108,13 +136,19 @@ int runPorts(const CtlArguments& arguments) {
 }
 
 int runStatus(const CtlArguments& arguments) {
+    if (arguments.has(QStringLiteral("--csv")) && arguments.has(QStringLiteral("--json"))) {
+        return fail(ExitUsage, QStringLiteral("status prints --csv or --json, not both"));
+    }
     CtlSession session;
     if (const auto failure = session.openAndReadBlock(arguments)) {
         return fail(*failure);
     }
     const bool json = arguments.has(QStringLiteral("--json"));
+    const StatusFormat format = arguments.has(QStringLiteral("--csv")) ? StatusFormat::Csv
+                                : json                                 ? StatusFormat::Json
+                                                                       : StatusFormat::Text;
     if (arguments.has(QStringLiteral("--watch"))) {
-        return watch(session, json);
+        return watch(session, format);
     }
     const LinkAnswer<LiveStatus> status =
         session.ask([](Exchange& e) { return e.requestStatus(kCtlReplyWaitMs); });
@@ -122,7 +156,11 @@ int runStatus(const CtlArguments& arguments) {
         const CtlFailure none = session.noAnswer(status.result, QStringLiteral("status reply"));
         return fail(none);
     }
-    printStatus(*status.value, session, json, false);
+    if (format == StatusFormat::Csv) {
+        CsvRows().print(*status.value);
+    } else {
+        printStatus(*status.value, session, json, false);
+    }
     return ExitDone;
 }
 

@@ -169,8 +169,8 @@ protected:
 
 TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
     const QMap<QString, QList<DocumentedKey>> keys = documentedKeys();
-    EXPECT_EQ(keys.keys(),
-              (QStringList{"commission", "diff", "ports", "sector-check", "status", "test-data"}));
+    EXPECT_EQ(keys.keys(), (QStringList{"commission", "diff", "ports", "record", "sector-check",
+                                        "status", "test-data"}));
     const QString file = writeFile(folder, "line2.ZDF", zuvo::test::kExampleParameterFile);
     ASSERT_EQ(zuvoctl({"status"}).exitCode, 0); // the controller announces its version
     for (const char* name : {"C", "de_DE.UTF-8", "sv_SE.UTF-8"}) {
@@ -186,6 +186,7 @@ TEST_F(ZuvoctlJsonDocTest, EveryCommandsJsonHasTheDocumentedKeysAndNoOthers) {
             {"diff", {"diff", file, "--json"}, 3},
             {"test-data", {"test-data", "--json"}, 0},
             {"sector-check", {"sector-check", "--json"}, 0},
+            {"record", {"record", "--seconds", "1", "--json"}, 0},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.command);

@@ -78,6 +78,7 @@ void SilenceDisplay::showStale(bool stale) {
     QLabel& line = note();
     line.setText(noteText());
     line.setVisible(stale);
+    emit staleChanged(stale);
 }
 
 QLabel& SilenceDisplay::note() {

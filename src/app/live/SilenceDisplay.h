@@ -33,6 +33,10 @@ public:
     // " No answer from the controller since 14:52:07 "; empty while the values are fresh.
     QString noteText() const;
 
+signals:
+    // The values went stale (nothing answers) or came back with a reply.
+    void staleChanged(bool stale);
+
 private:
     void connectionChanged(Connection connection);
     void apply(ReplySilence::Change change);
