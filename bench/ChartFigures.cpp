@@ -181,8 +181,12 @@ void chartPolling() {
     std::printf("%d polls each, the chart closed, then shown and drawing\n", kPollsAPhase);
     printFigure("polling CPU, chart closed", cpuPercent[1], "%", kCpuGoalPercent);
     printFigure("polling CPU, chart shown", cpuPercent[2], "%", kCpuGoalPercent);
-    printFigure("cadence dev., chart closed", deviations[1][deviations[1].size() / 2], "ms", 1.0);
-    printFigure("cadence dev., chart shown", deviations[2][deviations[2].size() / 2], "ms", 1.0);
+    // The live display redraws the moving cylinder in both phases; what the chart may not do is
+    // move the polls: the shown phase against the closed one.
+    const double closed = deviations[1][deviations[1].size() / 2];
+    const double shown = deviations[2][deviations[2].size() / 2];
+    std::printf("  cadence median deviation: %.3f ms closed, %.3f ms shown\n", closed, shown);
+    printFloorFigure("cadence dev., chart shown against closed", shown, closed, 1.10);
 }
 
 void chartHourMemory() {

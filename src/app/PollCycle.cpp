@@ -101,6 +101,10 @@ void PollCycle::showStatus(const QString& text) {
     ui_.StatusBar1->showMessage(text);
 }
 
+QStatusBar* PollCycle::statusBar() const {
+    return ui_.StatusBar1;
+}
+
 void PollCycle::showNoResponse() {
     showStatus(QStringLiteral(" !!! No response from \u00B5C !!! "));
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QStatusBar;
 class QWidget;
 namespace Ui {
 class TForm1;
@@ -36,6 +37,7 @@ public:
 
     // The status bar's message line.
     void showStatus(const QString& text);
+    QStatusBar* statusBar() const;
     // What an acknowledged write says when the controller stays silent.
     void showNoResponse();
     // What a refused command says.

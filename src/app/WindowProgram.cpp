@@ -8,6 +8,7 @@
 #include "session/Settings.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace zuvo {
 
@@ -38,6 +39,8 @@ int runWindowProgram(QApplication& app, const std::function<void(TForm1&)>& show
         shown(form1);
     }
     app.exec();
+    // The records of the last writes are still being kept: the program ends after them.
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }
 

@@ -15,7 +15,8 @@ class PollCycle;
 // block before when there is one.
 RunRecord windowWriteRecord(const Link& link, const QString& kind);
 
-// Keeps `record`; says on the status bar when it was not kept or kept only locally.
+// Keeps `record` without holding the window up; says on the status bar when it was not kept or
+// kept only locally.
 void keepWindowRecord(RunRecord& record, PollCycle& poll);
 
 } // namespace zuvo

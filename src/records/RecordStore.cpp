@@ -4,17 +4,22 @@
 #include "records/RunFields.h"
 #include "records/RunOrigin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 
 namespace zuvo {
 
 namespace {
+
+// How long a program waits for another that holds the records file.
+constexpr int kBusyWaitMs = 10000;
 
 const QString kRunColumns = QStringLiteral(
     "id, kind, source, unit_serial, station_host, tool_version, operator_name, site, "
@@ -89,6 +94,21 @@ StoredRun runOfRow(const QSqlQuery& q) {
     return run;
 }
 
+// Runs `statement`, asked again while another program holds the file. Switching to WAL takes
+// the file for itself a moment, and SQLite answers that busy at once instead of waiting.
+bool execWhileBusy(QSqlQuery& query, const QString& statement) {
+    const QDeadlineTimer deadline(kBusyWaitMs);
+    while (!query.exec(statement)) {
+        const QString code = query.lastError().nativeErrorCode();
+        const bool busy = code == QLatin1String("5") || code == QLatin1String("6");
+        if (!busy || deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 // Opens `db` and brings it to the schema; the connection is removed again on failure.
 std::unique_ptr<QSqlDatabase> opened(const QString& name, int schemaVersion, const QString& what,
                                      QString* error, bool* reached = nullptr) {
@@ -104,7 +124,7 @@ std::unique_ptr<QSqlDatabase> opened(const QString& name, int schemaVersion, con
     if (ok && !isPostgres(db)) {
         QSqlQuery query(db);
         // WAL lets readers go on beside a writer; NORMAL is safe with it.
-        ok = query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+        ok = execWhileBusy(query, QStringLiteral("PRAGMA journal_mode=WAL")) &&
              query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         if (!ok) {
             why = QStringLiteral("cannot write %1: %2").arg(what, sqlErrorText(query.lastError()));
@@ -154,7 +174,7 @@ std::unique_ptr<RecordStore> RecordStore::openFile(const QString& path, QString*
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     }
     auto ready = opened(connection, schemaVersion, what, error);
     if (!ready) {

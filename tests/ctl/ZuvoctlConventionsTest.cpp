@@ -22,7 +22,7 @@ using zuvo::test::ZuvoctlTest;
 namespace {
 
 TEST_F(ZuvoctlTest, VersionAndHelpPrintAndSendNothing) {
-    const QString statusUsage = "usage: zuvoctl status [--watch] [--json] [PORT]\n";
+    const QString statusUsage = "usage: zuvoctl status [--watch] [--json | --csv] [PORT]\n";
     const struct {
         QStringList arguments;
         QString starts;

@@ -53,7 +53,9 @@ protected:
 
 TEST_F(WindowRecordsTest, ASendIsOnRecordWithItsBlocksAndTheHistoryListsIt) {
     QTest::mouseClick(form.findChild<QPushButton*>("SaveParam"), Qt::LeftButton);
-    const QList<StoredRun> runs = storedRuns();
+    // The record is kept on a worker, the window going on meanwhile.
+    QList<StoredRun> runs;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (runs = storedRuns()).size() == 1; }, 5000));
     ASSERT_EQ(runs.size(), 1);
     QString error;
     auto store = RecordStore::openFile(defaultRecordsFile(), &error);
