@@ -94,9 +94,11 @@ std::vector<double> relayLatencies() {
         std::printf("  ser2net: %s\n", qPrintable(server.problem()));
         return {};
     }
-    RawClient client(server.raw().section(QLatin1Char(':'), -1).toUShort());
+    // The port the program uses, RFC 2217: the client leaves the server's offers unanswered,
+    // so only its opening negotiation comes besides the data.
+    RawClient client(server.rfc2217().section(QLatin1Char(':'), -1).toUShort());
     if (!client.connected()) {
-        std::printf("  relay: could not connect to ser2net's raw port\n");
+        std::printf("  relay: could not connect to ser2net's RFC 2217 port\n");
         return {};
     }
     std::uint8_t frame[FrameSize];
@@ -109,6 +111,9 @@ std::vector<double> relayLatencies() {
     if (!through) {
         std::printf("  relay: no frame came through ser2net\n");
         return {};
+    }
+    while (client.receive(1, 200)) {
+        // the rest of the negotiation, and of the frames counted short by it
     }
     std::vector<double> latencies;
     latencies.reserve(Frames);

@@ -1,5 +1,5 @@
 // What a device server itself adds to a reply: bytes written on a pseudo-terminal that ser2net
-// serves, read by a plain TCP client on its raw port. No part of the program takes part, so it
+// serves, read by a plain TCP client on its RFC 2217 port. No part of the program takes part, so it
 // is the floor a network port adds to any figure.
 #pragma once
 

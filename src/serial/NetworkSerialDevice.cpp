@@ -196,7 +196,8 @@ void NetworkSerialDevice::flush(bool input, bool output) {
 ssize_t NetworkSerialDevice::read(void* buf, size_t len) {
     std::lock_guard lock(mutex_);
     if (toEngine_.empty() && serverError_ == 0) {
-        if (const ssize_t n = takeFromServerLocked(); n < 0 && transient(errno)) {
+        // Straight through: the held mark is set below only for what the engine leaves.
+        if (const ssize_t n = takeFromServerLocked(false); n < 0 && transient(errno)) {
             return n;
         }
     }
@@ -241,7 +242,7 @@ void NetworkSerialDevice::serverGone(int err) {
     settleHeldLocked();
 }
 
-ssize_t NetworkSerialDevice::takeFromServerLocked() {
+ssize_t NetworkSerialDevice::takeFromServerLocked(bool markHeld) {
     std::array<std::uint8_t, Chunk> chunk{};
     const ssize_t n = ::recv(serverFd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
     if (n < 0 && transient(errno)) {
@@ -267,7 +268,9 @@ ssize_t NetworkSerialDevice::takeFromServerLocked() {
     } else {
         toEngine_.insert(toEngine_.end(), chunk.begin(), chunk.begin() + n);
     }
-    settleHeldLocked();
+    if (markHeld) {
+        settleHeldLocked();
+    }
     changed_.notify_all();
     return n;
 }

@@ -58,7 +58,8 @@ private:
     void pumpToServer();
     void serverGone(int err);
     // Reads what the server sent into toEngine_ (decoded); what recv(2) returned, errno kept.
-    ssize_t takeFromServerLocked();
+    // `markHeld` sets heldFd_ for the bytes; read() settles it itself once it took its share.
+    ssize_t takeFromServerLocked(bool markHeld = true);
     // Keeps heldFd_ readable exactly while toEngine_ holds bytes or the server is gone.
     void settleHeldLocked();
 

@@ -32,9 +32,9 @@ class LiveChartWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // How often the chart is redrawn at most while samples come: four times a second reads
+    // How often the chart is redrawn at most while samples come: three times a second reads
     // as live and leaves the poll cycle its time.
-    static constexpr int kRedrawMs = 250;
+    static constexpr int kRedrawMs = 333;
 
     // `wallTimeAt` gives the wall time of a time on the chart's axis, for the export's header.
     LiveChartWindow(const ChartHistory& history, std::function<QDateTime(double)> wallTimeAt,
