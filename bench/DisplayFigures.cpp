@@ -1,6 +1,7 @@
 // The window's figure: from the last byte of a status reply on the line to the position readout
 // showing the new position.
 #include "BenchFigure.h"
+#include "BenchWindow.h"
 #include "PortVariants.h"
 
 #include "app/TForm1.h"
@@ -98,16 +99,6 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
         cv.notify_all();
     });
 
-    const auto write = [&pty](const std::uint8_t* data, std::size_t size) {
-        for (std::size_t done = 0; done < size;) {
-            const long n = pty.writeSome(data + done, size - done);
-            if (n < 0) {
-                return false;
-            }
-            done += std::size_t(n);
-        }
-        return true;
-    };
     const auto giveUp = [&loop](const char* what, int reply) {
         std::fprintf(stderr, "reply %d %s\n", reply, what);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -123,7 +114,7 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
                            QStringLiteral("mm");
             }
             // All but the last byte first, taken into the buffer before the last one goes out.
-            if (!write(frame.data(), frame.size() - 1)) {
+            if (!writeAll(pty, std::string(frame.begin(), frame.end() - 1))) {
                 return giveUp("could not be written", i);
             }
             {
@@ -136,7 +127,7 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // Stamped before the write, so the handler can never see an older stamp.
             lastByteAt = Clock::now().time_since_epoch().count();
-            if (!write(&frame.back(), 1)) {
+            if (!writeAll(pty, std::string(1, char(frame.back())))) {
                 return giveUp("could not be finished", i);
             }
             std::unique_lock lock(mutex);

@@ -1,5 +1,7 @@
 #include "RelayLatency.h"
 
+#include "BenchWindow.h"
+
 #include "sim/PtyEndpoint.h"
 #include "tests/common/Ser2netServer.h"
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace zuvo::bench {
 
@@ -74,17 +77,6 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(sim::PtyEndpoint& pty, const std::uint8_t* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const long n = pty.writeSome(data + done, size - done);
-        if (n < 0) {
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<double> relayLatencies() {
@@ -101,12 +93,13 @@ std::vector<double> relayLatencies() {
         std::printf("  relay: could not connect to ser2net's RFC 2217 port\n");
         return {};
     }
-    std::uint8_t frame[FrameSize];
-    std::fill(std::begin(frame), std::end(frame), std::uint8_t('0'));
+    const std::string frame(FrameSize, '0');
+    const std::string head = frame.substr(0, FrameSize - 1);
+    const std::string last = frame.substr(FrameSize - 1);
     // ser2net opens the device once the client is in: frames sent before may be dropped.
     bool through = false;
     for (int attempt = 0; attempt < 50 && !through; ++attempt) {
-        through = writeAll(pty, frame, FrameSize) && client.receive(FrameSize, 100);
+        through = writeAll(pty, frame) && client.receive(FrameSize, 100);
     }
     if (!through) {
         std::printf("  relay: no frame came through ser2net\n");
@@ -119,12 +112,12 @@ std::vector<double> relayLatencies() {
     latencies.reserve(Frames);
     for (int i = 0; i < WarmUpFrames + Frames; ++i) {
         // As the window's figure: all but the last byte first, then the last one stamped.
-        if (!writeAll(pty, frame, FrameSize - 1) || !client.receive(FrameSize - 1, 1000)) {
+        if (!writeAll(pty, head) || !client.receive(FrameSize - 1, 1000)) {
             std::printf("  relay: frame %d was not relayed\n", i);
             return {};
         }
         const auto start = Clock::now();
-        if (!writeAll(pty, frame + FrameSize - 1, 1) || !client.receive(1, 1000)) {
+        if (!writeAll(pty, last) || !client.receive(1, 1000)) {
             std::printf("  relay: frame %d was not finished\n", i);
             return {};
         }
