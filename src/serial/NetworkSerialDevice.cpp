@@ -271,7 +271,10 @@ ssize_t NetworkSerialDevice::takeFromServerLocked(bool markHeld) {
     if (markHeld) {
         settleHeldLocked();
     }
-    changed_.notify_all();
+    // Only a line setting waits on a confirmation: each reply need not wake anyone.
+    if (awaiting_ > 0) {
+        changed_.notify_all();
+    }
     return n;
 }
 
