@@ -50,7 +50,7 @@ void recordingARun() {
     for (int round = 0; round <= Rounds; ++round) {
         RunRecord record = benchRun(round);
         const auto start = Clock::now();
-        const RecordResult result = recordWrite(db, record);
+        const RecordResult result = WriteRun(db, record).finish(record);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!result.recorded) {
             std::printf("recording a run: %s\n", qPrintable(result.text));
@@ -62,7 +62,7 @@ void recordingARun() {
         }
     }
     std::sort(times.begin(), times.end());
-    printFigure("a write's run, store opened for it, SQLite (median of 30)",
+    printFigure("a write's run begun and finished, store opened for it, SQLite (median of 30)",
                 times[times.size() / 2], "ms", 20);
 
     // A commissioning run opens the store before it starts: what the run itself adds is its

@@ -4,11 +4,11 @@
 #include "app/InstanceGuard.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "app/WindowRecords.h"
 #include "serial/PortMap.h"
 #include "session/Settings.h"
 
 #include <QApplication>
-#include <QThreadPool>
 
 namespace zuvo {
 
@@ -40,7 +40,7 @@ int runWindowProgram(QApplication& app, const std::function<void(TForm1&)>& show
     }
     app.exec();
     // The records of the last writes are still being kept: the program ends after them.
-    QThreadPool::globalInstance()->waitForDone();
+    waitForWindowRecords();
     return 0;
 }
 

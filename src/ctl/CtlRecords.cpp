@@ -2,7 +2,6 @@
 
 #include "ctl/CtlOutput.h"
 #include "records/RunOrigin.h"
-#include "records/WriteRecording.h"
 
 namespace zuvo {
 
@@ -12,8 +11,12 @@ RunRecord ctlWriteRecord(const CtlSession& session, const QString& kind) {
                         session.firmwareVersion());
 }
 
-void keepCtlRecord(const CtlArguments& arguments, RunRecord& record) {
-    const RecordResult result = recordWrite(arguments.value(QStringLiteral("--db")), record);
+WriteRun beginCtlRecord(const CtlArguments& arguments, RunRecord& record) {
+    return WriteRun(arguments.value(QStringLiteral("--db")), record);
+}
+
+void keepCtlRecord(WriteRun& run, const RunRecord& record) {
+    const RecordResult result = run.finish(record);
     // A run on record says nothing: stdout is the command's result.
     if (!result.recorded || result.pending) {
         print(stderr, QStringLiteral("zuvoctl: ") + oneLine(result.text) + QLatin1Char('\n'));

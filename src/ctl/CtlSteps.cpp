@@ -98,7 +98,8 @@ ZeroDirection parseZeroDirection(const QString& text) {
     return {direction == QLatin1String("ccw"), true};
 }
 
-ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterClockwise) {
+ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterClockwise,
+                            const std::function<void()>& beforeSending) {
     ZeroSetting out;
     // The angle the compass shows now, as the window takes it.
     const LinkAnswer<LiveStatus> status =
@@ -112,6 +113,9 @@ ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterCloc
     out.counterClockwise = counterClockwise.value_or(!receivedValues(block).clockwise);
     out.angle = std::min<std::uint32_t>(*status.value->winkelDigit, 1023);
     out.word = zeroPositionWord(out.angle, out.counterClockwise);
+    if (beforeSending) {
+        beforeSending();
+    }
     out.sent = true;
     const LinkResult sent =
         session.exchange().sendAndWaitForAck(writeWordFrame(kZeroWordIndex, out.word));

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace zuvo {
@@ -42,7 +43,8 @@ struct ZeroDirection {
 ZeroDirection parseZeroDirection(const QString& text);
 
 // The zero position set at the sensor angle the controller reports now; the session must have
-// read the block (its direction is kept when none is given).
+// read the block (its direction is kept when none is given). `beforeSending` is called just
+// before the word goes out.
 struct ZeroSetting {
     std::uint32_t angle = 0;
     bool counterClockwise = false;
@@ -50,7 +52,8 @@ struct ZeroSetting {
     bool sent = false; // the word went out (acknowledged or not)
     std::optional<CtlFailure> failure;
 };
-ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterClockwise);
+ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterClockwise,
+                            const std::function<void()>& beforeSending = {});
 // "zero position set at angle 312 (clockwise)".
 QString zeroText(const ZeroSetting& zero);
 

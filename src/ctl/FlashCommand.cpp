@@ -84,6 +84,7 @@ int runFlash(const CtlArguments& arguments) {
         }
     }
 
+    WriteRun run = beginCtlRecord(arguments, record);
     ProgressOutput progress(stdout);
     QString lastStage;
     FirmwareTransfer::Observer observer;
@@ -115,7 +116,7 @@ int runFlash(const CtlArguments& arguments) {
     finishSingleWrite(
         record, outcome == FirmwareOutcome::Delivered ? RunOutcome::Passed : RunOutcome::NoAnswer,
         message, {{QStringLiteral("bytes"), qint64(image.bytes.size())}});
-    keepCtlRecord(arguments, record);
+    keepCtlRecord(run, record);
 
     switch (outcome) {
     case FirmwareOutcome::Delivered:

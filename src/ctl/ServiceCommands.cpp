@@ -40,15 +40,18 @@ int runZero(const CtlArguments& arguments) {
     RunRecord record = ctlWriteRecord(session, QStringLiteral("zero"));
     record.blockBefore =
         QVector<quint16>(session.block().words.begin(), session.block().words.end());
-    const ZeroSetting zero = setZeroPosition(session, direction.counterClockwise);
-    if (zero.sent) {
+    std::optional<WriteRun> run;
+    const ZeroSetting zero = setZeroPosition(session, direction.counterClockwise, [&] {
+        run.emplace(beginCtlRecord(arguments, record));
+    });
+    if (run) {
         finishSingleWrite(record, zero.failure ? RunOutcome::NoAnswer : RunOutcome::Passed,
                           zero.failure ? QStringLiteral("not acknowledged")
                                        : QStringLiteral("acknowledged"),
                           {{QStringLiteral("angle"), int(zero.angle)},
                            {QStringLiteral("counter_clockwise"), zero.counterClockwise},
                            {QStringLiteral("word"), int(zero.word)}});
-        keepCtlRecord(arguments, record);
+        keepCtlRecord(*run, record);
     }
     if (zero.failure) {
         return fail(*zero.failure);

@@ -67,6 +67,7 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
     const QString what = QFileInfo(path).fileName();
     RunRecord record = ctlWriteRecord(session, kind);
     setTargetFile(record, path);
+    WriteRun run = beginCtlRecord(arguments, record);
     InterruptWatch interrupt;
     const TransferResult result =
         transferBlock(session.exchange(), session.block(), backupTargetOf(session.link()), send,
@@ -76,7 +77,7 @@ int transfer(CtlSession& session, const WordsToSend& send, bool verify, const QS
                        .wordAcknowledged = {}});
     session.endExchange();
     finishTransferRecord(record, result);
-    keepCtlRecord(arguments, record);
+    keepCtlRecord(run, record);
     return transferEnd(result, what, session.portName());
 }
 

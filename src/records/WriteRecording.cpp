@@ -15,6 +15,10 @@ QVector<quint16> wordsOf(const std::optional<ParameterBlockReply>& block) {
     return block ? QVector<quint16>(block->words.begin(), block->words.end()) : QVector<quint16>{};
 }
 
+QString notRecorded(const QString& why) {
+    return QStringLiteral("Not recorded: ") + why;
+}
+
 } // namespace
 
 RunOutcome transferRunOutcome(const TransferResult& result) {
@@ -48,19 +52,31 @@ void setTargetFile(RunRecord& record, const QString& path) {
     record.targetHash = fileHash(path);
 }
 
-RecordResult recordWrite(const QString& dbOption, RunRecord& record) {
+WriteRun::WriteRun(const QString& dbOption, RunRecord& record) {
     try {
-        QString error;
-        const auto recorder = RunRecorder::open(dbOption, &error);
-        if (!recorder) {
-            return {false, false, {}, QStringLiteral("Not recorded: ") + error};
+        recorder_ = RunRecorder::open(dbOption, &problem_);
+        if (recorder_) {
+            // A beginning that cannot be kept leaves the whole run to `finish`.
+            id_ = recorder_->begin(record);
         }
-        return recorder->record(record);
     } catch (const std::exception& error) {
-        return {false,
-                false,
-                {},
-                QStringLiteral("Not recorded: ") + QString::fromLocal8Bit(error.what())};
+        recorder_.reset();
+        problem_ = QString::fromLocal8Bit(error.what());
+    }
+}
+
+WriteRun::~WriteRun() = default;
+WriteRun::WriteRun(WriteRun&&) noexcept = default;
+WriteRun& WriteRun::operator=(WriteRun&&) noexcept = default;
+
+RecordResult WriteRun::finish(const RunRecord& record) {
+    if (!recorder_) {
+        return {false, false, {}, notRecorded(problem_)};
+    }
+    try {
+        return recorder_->finish(id_, record);
+    } catch (const std::exception& error) {
+        return {false, false, id_, notRecorded(QString::fromLocal8Bit(error.what()))};
     }
 }
 

@@ -5,8 +5,12 @@
 #include "ZuvoctlFixture.h"
 #include "common/ExampleParameterFile.h"
 
+#include "records/RecordStore.h"
+
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QThread>
 
 using zuvo::test::CtlRun;
 using zuvo::test::writeFile;
@@ -65,6 +69,46 @@ TEST_F(ZuvoctlTest, EveryWriteIsARunThatRecordsListsAndShows) {
     const CtlRun table = zuvoctl({"records", "--until", "2999-01-01"});
     EXPECT_EQ(table.out.count('\n'), 3) << table.out.toStdString();
     EXPECT_TRUE(table.out.contains(id.left(8)));
+}
+
+TEST_F(ZuvoctlTest, AWriteKilledBeforeItsEndLeavesItsRunIncomplete) {
+    const QString file = writeFile(folder, "line2.ZDF", zuvo::test::kExampleParameterFile);
+    // The controller answers the block read and holds every acknowledge back: the write waits
+    // on the line with its first word out.
+    zuvo::sim::FaultConfig held;
+    held.ackDelayMs = 600000;
+    sim.setFault(held);
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(ZUVOCTL), {"write", file});
+    ASSERT_TRUE(process.waitForStarted());
+
+    const QString db = folder.filePath("data/ZUVO/records.sqlite");
+    std::optional<zuvo::StoredRun> begun;
+    for (QDeadlineTimer deadline(20000); !begun && !deadline.hasExpired(); QThread::msleep(10)) {
+        QString error;
+        if (!QFile::exists(db)) {
+            continue;
+        }
+        if (const auto store = zuvo::RecordStore::openFile(db, &error)) {
+            if (const auto runs = store->runs({}, &error); runs && !runs->isEmpty()) {
+                begun = runs->first();
+            }
+        }
+    }
+    ASSERT_TRUE(begun) << "no run was begun before the write";
+    EXPECT_EQ(process.state(), QProcess::Running) << "the write ended before it was killed";
+    process.kill();
+    process.waitForFinished();
+
+    const CtlRun listed = zuvoctl({"records", "--json"});
+    const QJsonArray runs = listed.json()["runs"].toArray();
+    ASSERT_EQ(runs.size(), 1) << listed.out.toStdString();
+    EXPECT_EQ(runs[0].toObject()["id"], begun->id);
+    EXPECT_EQ(runs[0].toObject()["kind"], "write");
+    EXPECT_EQ(runs[0].toObject()["outcome"], "incomplete");
+    EXPECT_EQ(runs[0].toObject()["target_file"], file);
 }
 
 TEST_F(ZuvoctlTest, AStoreThatCannotBeUsedIsSaidAndTheWriteStillGoes) {

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zuvo;
 using zuvo::test::SimulatedLink;
 
@@ -46,6 +48,21 @@ protected:
         return runs.value_or(QList<StoredRun>{});
     }
 
+    // The runs once the records thread has kept the end of every one.
+    QList<StoredRun> finishedRuns() {
+        QList<StoredRun> runs;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                runs = storedRuns();
+                return !runs.isEmpty() &&
+                       std::none_of(runs.begin(), runs.end(), [](const StoredRun& run) {
+                           return run.record.outcome == RunOutcome::Incomplete;
+                       });
+            },
+            5000));
+        return runs;
+    }
+
     QTemporaryDir folder;
     SimulatedLink link;
     TForm1 form;
@@ -54,8 +71,7 @@ protected:
 TEST_F(WindowRecordsTest, ASendIsOnRecordWithItsBlocksAndTheHistoryListsIt) {
     QTest::mouseClick(form.findChild<QPushButton*>("SaveParam"), Qt::LeftButton);
     // The record is kept on a worker, the window going on meanwhile.
-    QList<StoredRun> runs;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (runs = storedRuns()).size() == 1; }, 5000));
+    QList<StoredRun> runs = finishedRuns();
     ASSERT_EQ(runs.size(), 1);
     QString error;
     auto store = RecordStore::openFile(defaultRecordsFile(), &error);
@@ -95,6 +111,30 @@ TEST_F(WindowRecordsTest, ASendIsOnRecordWithItsBlocksAndTheHistoryListsIt) {
     }
     // A send has no report to open.
     EXPECT_FALSE(dialog.findChild<QPushButton*>("OpenReport")->isEnabled());
+}
+
+TEST_F(WindowRecordsTest, AWriteIsOnRecordAsIncompleteFromItsFirstByteToItsEnd) {
+    // A controller that takes the words and acknowledges none: the send waits on the line.
+    sim::FaultConfig silent;
+    silent.silent = true;
+    link.sim.setFault(silent);
+    bool incompleteWhileSending = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QList<StoredRun> runs = storedRuns();
+        incompleteWhileSending |= runs.size() == 1 && runs[0].record.kind == "send" &&
+                                  runs[0].record.outcome == RunOutcome::Incomplete;
+    });
+    watch.start(10);
+    QTest::mouseClick(form.findChild<QPushButton*>("SaveParam"), Qt::LeftButton);
+    watch.stop();
+    // A window that died now would have left the run so.
+    EXPECT_TRUE(incompleteWhileSending);
+
+    const QList<StoredRun> runs = finishedRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].record.outcome, RunOutcome::NoAnswer);
+    EXPECT_FALSE(runs[0].record.endedUtc.isNull());
 }
 
 TEST_F(WindowRecordsTest, TheHistoryOpensARunsReportAndSaysWhatItCannotRead) {

@@ -111,6 +111,7 @@ bool BackupCommands::restore(const QString& path) {
     ParameterTransfer& transfer = transfer_;
     RunRecord record = windowWriteRecord(link_, QStringLiteral("restore"));
     setTargetFile(record, path);
+    WindowRun run = beginWindowRecord(record);
     const TransferResult result = transferBlock(
         *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *send,
         {.verify = true,
@@ -120,7 +121,7 @@ bool BackupCommands::restore(const QString& path) {
                                          int total) { transfer.showProgress(done, total); }});
     transfer.showOutcome(result);
     finishTransferRecord(record, result);
-    keepWindowRecord(record, pollCycle_);
+    keepWindowRecord(run, record, pollCycle_);
     ui_.ReadParam->setEnabled(true);
     exchange.reset();
     // The pages show what the controller holds now.

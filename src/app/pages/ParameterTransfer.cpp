@@ -76,6 +76,7 @@ void ParameterTransfer::SaveParamClick() {
     std::optional<TransferResult> result;
     if (words) {
         RunRecord record = windowWriteRecord(link_, QStringLiteral("send"));
+        WindowRun run = beginWindowRecord(record);
         result = transferBlock(
             *exchange, link_.blockOfThisOpening(), backupTargetOf(link_), *words,
             {.verify = true,
@@ -90,7 +91,7 @@ void ParameterTransfer::SaveParamClick() {
         }
         showOutcome(*result);
         finishTransferRecord(record, *result);
-        keepWindowRecord(record, pollCycle_);
+        keepWindowRecord(run, record, pollCycle_);
         // The controller holds the values now, unless they were edited during the send.
         if (result->outcome == TransferOutcome::Verified && model_.values() == pressed) {
             model_.settle({ValueSource::Controller, {}});

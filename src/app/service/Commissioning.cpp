@@ -57,6 +57,7 @@ void Commissioning::LMDButton1Click() {
         zeroPositionWord(static_cast<std::uint32_t>(std::lround(shown)), counterClockwise);
     const Frame frame = writeWordFrame(kZeroWordIndex, word);
     RunRecord record = windowWriteRecord(link_, QStringLiteral("zero"));
+    WindowRun run = beginWindowRecord(record);
     // Nothing waits for the acknowledge here: the status bar hears it when it comes. A failed
     // send has said "USB disconnected" already.
     const bool sent = (*command)->send(frame) == LinkResult::Sent;
@@ -69,7 +70,7 @@ void Commissioning::LMDButton1Click() {
                       {{QStringLiteral("angle"), int(std::lround(shown))},
                        {QStringLiteral("counter_clockwise"), counterClockwise},
                        {QStringLiteral("word"), int(word)}});
-    keepWindowRecord(record, pollCycle_);
+    keepWindowRecord(run, record, pollCycle_);
 }
 
 void Commissioning::Kali_4mAChange() {
@@ -94,6 +95,7 @@ void Commissioning::KalibrierungClick() {
         {kCalibration4mAIndex, ui.Kali_4mA->value()},
     };
     RunRecord record = windowWriteRecord(link_, QStringLiteral("calibration"));
+    WindowRun run = beginWindowRecord(record);
     QJsonObject values;
     LinkResult written = LinkResult::Acknowledged;
     for (const auto& [index, position] : points) {
@@ -115,7 +117,7 @@ void Commissioning::KalibrierungClick() {
                       acknowledged ? QStringLiteral("both points acknowledged")
                                    : QStringLiteral("not acknowledged"),
                       values);
-    keepWindowRecord(record, pollCycle_);
+    keepWindowRecord(run, record, pollCycle_);
 }
 
 void Commissioning::askRelayTest(int selector, const QString& name) {

@@ -145,6 +145,7 @@ void FirmwareUpdate::run() {
     observer.portLost = [&ui, this] { setStatusRed(ui, disconnectedText(link_.devicePath())); };
     observer.message = [this](const QString& text) { message(text); };
     FirmwareTransfer transfer(*exchange_, image.bytes, limits_, std::move(observer));
+    WindowRun run = beginWindowRecord(record);
     transfer_ = &transfer;
     const FirmwareOutcome outcome = transfer.run();
     transfer_ = nullptr;
@@ -153,7 +154,7 @@ void FirmwareUpdate::run() {
         outcome == FirmwareOutcome::Delivered ? QStringLiteral("delivered")
                                               : QStringLiteral("not delivered"),
         {{QStringLiteral("bytes"), qint64(image.bytes.size())}});
-    keepWindowRecord(record, pollCycle_);
+    keepWindowRecord(run, record, pollCycle_);
     // The give-ups have said their own; the other endings say how the controller is left,
     // unless the window is closing (a closing window cancels the update).
     if (exchange_->closing()) {

@@ -111,13 +111,14 @@ void ModuleReplacement::SetPosiotn1Click() {
     }
     transfer_.setPanel1Color(tc::White);
     RunRecord record = windowWriteRecord(link_, QStringLiteral("module-replacement"));
+    WindowRun run = beginWindowRecord(record);
     const LinkResult written = (*command)->sendAndWaitForAck(setPositionFrame(memory));
     const bool acknowledged = written == LinkResult::Acknowledged;
     finishSingleWrite(record, acknowledged ? RunOutcome::Passed : RunOutcome::NoAnswer,
                       acknowledged ? QStringLiteral("position set")
                                    : QStringLiteral("not acknowledged"),
                       {{QStringLiteral("position_counts"), qint64(memory)}});
-    keepWindowRecord(record, pollCycle_);
+    keepWindowRecord(run, record, pollCycle_);
     // A window that is closing did not ask the controller; there is nothing to say then.
     if (written != LinkResult::Acknowledged && written != LinkResult::Closing) {
         pollCycle_.showNoResponse();
