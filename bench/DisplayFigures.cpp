@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr quint16 BenchCom = 51;
 constexpr int WarmUpReplies = 50;
-constexpr int Replies = 1000;
+constexpr int SettleMs = 200;
 constexpr int Turns = 100;
 constexpr double StrokeMm = 1000.0;
 
@@ -53,7 +54,7 @@ std::vector<std::uint8_t> statusReply(std::int32_t position) {
 
 } // namespace
 
-std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
+std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor, int replies) {
     sim::PtyEndpoint pty;
     std::optional<QString> port = portFor(QString::fromStdString(pty.slavePath()));
     if (!port) {
@@ -71,6 +72,13 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
         std::printf("reply to display: the port did not open\n");
         return {};
     }
+    // A device server still purging its buffers at the opening would take the first reply
+    // with them: the replies start once the opening has settled on the far side too.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(SettleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
 
     std::mutex mutex;
     std::condition_variable cv;
@@ -78,7 +86,7 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
     int shown = 0;          // replies whose position the readout shows
     std::atomic<qint64> lastByteAt{0};
     std::vector<double> latencies;
-    latencies.reserve(Replies);
+    latencies.reserve(std::size_t(replies));
     QEventLoop loop;
     QString expected;
     const QChar separator = QLocale().decimalPoint().front();
@@ -91,7 +99,7 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
             if (++shown > WarmUpReplies) {
                 latencies.push_back(double(now - lastByteAt.load()) / 1e6);
             }
-            if (shown == WarmUpReplies + Replies) {
+            if (shown == WarmUpReplies + replies) {
                 loop.quit();
             }
             expected.clear();
@@ -105,7 +113,7 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
     };
 
     std::thread controller([&] {
-        for (int i = 0; i < WarmUpReplies + Replies; ++i) {
+        for (int i = 0; i < WarmUpReplies + replies; ++i) {
             const std::int32_t position = positionOf(i);
             const auto frame = statusReply(position);
             {
@@ -141,8 +149,8 @@ std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor) {
     form.link().closePort();
     PortMap::global().clearOverrides();
 
-    if (latencies.size() < std::size_t(Replies)) {
-        std::printf("reply to display: only %zu of %d replies shown\n", latencies.size(), Replies);
+    if (latencies.size() < std::size_t(replies)) {
+        std::printf("reply to display: only %zu of %d replies shown\n", latencies.size(), replies);
         return {};
     }
     std::sort(latencies.begin(), latencies.end());
@@ -156,7 +164,7 @@ double quantile(const std::vector<double>& sorted, double q) {
 namespace {
 
 void replyToDisplay() {
-    const std::vector<double> latencies = replyToDisplayLatencies(localPort);
+    const std::vector<double> latencies = replyToDisplayLatencies(localPort, Replies);
     if (latencies.empty()) {
         return;
     }

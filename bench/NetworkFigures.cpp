@@ -7,6 +7,7 @@
 
 #include "tests/common/Ser2netServer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -28,23 +29,41 @@ struct ThroughServer {
     }
 };
 
+// Adds `more` to `all`; false when the measurement failed.
+bool gather(std::vector<double>& all, const std::vector<double>& more) {
+    all.insert(all.end(), more.begin(), more.end());
+    return !more.empty();
+}
+
 void networkReplyToDisplay() {
-    const std::vector<double> near = replyToDisplayLatencies(localPort);
-    ThroughServer through;
-    const std::vector<double> far = replyToDisplayLatencies(std::ref(through));
-    through.server.reset();
-    const std::vector<double> relay = relayLatencies();
-    if (near.empty() || far.empty() || relay.empty()) {
-        return;
+    // In rounds, each taking its turn: what the machine does meanwhile weighs on all alike.
+    constexpr int Rounds = 5;
+    std::vector<double> near, far, relay, hop;
+    for (int round = 0; round < Rounds; ++round) {
+        ThroughServer through;
+        bool measured = gather(near, replyToDisplayLatencies(localPort, Replies / Rounds)) &&
+                        gather(far, replyToDisplayLatencies(std::ref(through), Replies / Rounds));
+        through.server.reset();
+        measured = measured && gather(relay, relayLatencies(Replies / Rounds)) &&
+                   gather(hop, ptyLatencies(Replies / Rounds));
+        if (!measured) {
+            return;
+        }
+    }
+    for (auto* values : {&near, &far, &relay, &hop}) {
+        std::sort(values->begin(), values->end());
     }
     std::printf("  p50 %.3f ms local, %.3f ms through ser2net; p99 %.3f ms, %.3f ms\n",
                 quantile(near, 0.5), quantile(far, 0.5), quantile(near, 0.99), quantile(far, 0.99));
-    // The device server's own hop is in every network figure, whatever the client does: the
-    // floor is the local figure plus that hop, measured with a plain socket in the same run.
-    std::printf("  ser2net's own relay to a plain socket: p50 %.3f ms (local alone: ratio %.2f)\n",
-                quantile(relay, 0.5), quantile(far, 0.5) / quantile(near, 0.5));
+    // The device server's own hop is in every network figure, whatever the client does; it
+    // stands in for the local hop from the pseudo-terminal to its reader. Both are measured
+    // with plain readers in the same run: the floor is the local figure plus their difference.
+    const double added = quantile(relay, 0.5) - quantile(hop, 0.5);
+    std::printf("  ser2net's relay to a plain socket: p50 %.3f ms; the pseudo-terminal to a plain "
+                "reader: p50 %.3f ms; (local alone: ratio %.2f)\n",
+                quantile(relay, 0.5), quantile(hop, 0.5), quantile(far, 0.5) / quantile(near, 0.5));
     printFloorFigure("rfc2217 reply to display p50", quantile(far, 0.5),
-                     quantile(near, 0.5) + quantile(relay, 0.5), 1.05);
+                     quantile(near, 0.5) + added, 1.05);
 }
 
 void networkPacedSend() {
@@ -73,7 +92,7 @@ void networkPacedUpdate() {
 
 RegisterFigure replyFigure{"rfc2217-reply-to-display",
                            "reply to display through ser2net (RFC 2217) against a local "
-                           "pseudo-terminal plus ser2net's own relay, p50",
+                           "pseudo-terminal plus what ser2net's relay adds to a plain reader, p50",
                            networkReplyToDisplay};
 RegisterFigure sendFigure{"rfc2217-send-paced",
                           "paced send of 36 words with read-back through ser2net against a local "

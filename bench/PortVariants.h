@@ -23,9 +23,12 @@ inline std::optional<QString> localPort(const QString& device) {
     return device;
 }
 
-// Last byte of a status reply written to the position readout showing it, for each of 1000
-// replies, sorted; empty when the measurement failed (said on stdout or stderr).
-std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor);
+// How many replies a reply-to-display figure times.
+inline constexpr int Replies = 1000;
+
+// Last byte of a status reply written to the position readout showing it, for each of `replies`
+// replies after a warm-up, sorted; empty when the measurement failed (said on stdout or stderr).
+std::vector<double> replyToDisplayLatencies(const PortForDevice& portFor, int replies);
 
 // Runs measure on a paced simulator (9600 baud both ways) that the port map calls COM1
 // through the port for its device; 0 when that port cannot be had.

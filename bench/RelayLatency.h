@@ -1,6 +1,7 @@
 // What a device server itself adds to a reply: bytes written on a pseudo-terminal that ser2net
-// serves, read by a plain TCP client on its RFC 2217 port. No part of the program takes part, so it
-// is the floor a network port adds to any figure.
+// serves, read by a plain TCP client on its RFC 2217 port; and the hop it stands in for, the
+// same bytes read by a plain reader of the pseudo-terminal itself. No part of the program takes
+// part in either, so their difference is what a network port adds to any figure.
 #pragma once
 
 #include <vector>
@@ -8,7 +9,11 @@
 namespace zuvo::bench {
 
 // Last byte of a 24-byte frame written to the pseudo-terminal to it arriving at the client, for
-// each of 1000 frames, sorted, in ms; empty when ser2net could not be had (said on stdout).
-std::vector<double> relayLatencies();
+// each of `frames` frames after a warm-up, sorted, in ms; empty when ser2net could not be had
+// (said on stdout).
+std::vector<double> relayLatencies(int frames);
+
+// The same frames read straight from the pseudo-terminal's other end.
+std::vector<double> ptyLatencies(int frames);
 
 } // namespace zuvo::bench
