@@ -57,12 +57,9 @@ protected:
             return link.folder.filePath(QStringLiteral("other.ZDF"));
         };
         form.prompts().message = [](const QString&) {};
-        form.prompts().chooseFile =
-            form.prompts().chooseFile;
+        form.prompts().chooseFile = form.prompts().chooseFile;
         form.prompts().message = [](const QString&) {};
-        form.prompts().confirm = [](const QString&, const QString&) {
-            return true;
-        };
+        form.prompts().confirm = [](const QString&, const QString&) { return true; };
         form.prompts().message = [](const QString&) {};
         FirmwareUpdate::Hooks hooks;
         hooks.confirm = [](const QString&) { return true; };
@@ -123,7 +120,9 @@ TEST_F(BusyLockTest, ActionsDuringASendAreRefusedAndTheControllerGetsOnlyTheSend
     QStatusBar* status = form.findChild<QStatusBar*>("StatusBar1");
     auto* stroke = form.findChild<QLineEdit*>("Laenge");
     int round = 0;
-    for (const auto& [name, attempt] : attempts) {
+    // Not a structured binding: the watch's lambda below calls the attempt.
+    for (const auto& entry : attempts) {
+        const auto& name = entry.first;
         SCOPED_TRACE(name);
         // Each send writes other words than the controller holds.
         stroke->setText(QString::number(400 + 10 * ++round));
@@ -141,7 +140,7 @@ TEST_F(BusyLockTest, ActionsDuringASendAreRefusedAndTheControllerGetsOnlyTheSend
         QObject::connect(&watch, &QTimer::timeout, &form, [&] {
             if (test::requestsStartingWith(link.sim, "SP").size() >= 3) {
                 watch.stop();
-                attempt();
+                entry.second();
                 said = status->currentMessage();
             }
         });
