@@ -136,14 +136,6 @@ RecordResult RunRecorder::finish(const QString& begunId, const RunRecord& record
     return result;
 }
 
-RecordResult RunRecorder::record(RunRecord& record) {
-    // A run that is over already: begun and finished in one go, so nothing half is left.
-    if (!record.startedUtc.isValid()) {
-        record.startedUtc = QDateTime::currentDateTimeUtc();
-    }
-    return finish({}, record);
-}
-
 SyncResult RunRecorder::sync() {
     SyncResult result;
     QString why;

@@ -4,8 +4,7 @@
 // local file keeps what the server could not take and sends it later, exactly once.
 //
 // A run: `begin` keeps it as "incomplete" (one transaction) and gives its id; `finish` keeps
-// all of it (run, steps, blocks) in one transaction. A single write that is already over takes
-// `record`. Use a recorder on the thread that opened it.
+// all of it (run, steps, blocks) in one transaction. Use a recorder on the thread that opened it.
 
 #include "records/RunRecord.h"
 
@@ -54,8 +53,6 @@ public:
     // Keeps the whole of run `id` (its outcome, steps and blocks as `record` holds them) in one
     // transaction; a run whose `begin` failed (empty id) is kept under a new id. Never throws.
     RecordResult finish(const QString& id, const RunRecord& record);
-    // `begin` and `finish` at once, for a write that is already over.
-    RecordResult record(RunRecord& record);
     // Sends the runs the local file holds unsent to the server; each once.
     SyncResult sync();
 

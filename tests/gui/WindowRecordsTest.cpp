@@ -146,7 +146,8 @@ TEST_F(WindowRecordsTest, TheHistoryOpensARunsReportAndSaysWhatItCannotRead) {
     {
         auto recorder = RunRecorder::open(QString(), &error);
         ASSERT_TRUE(recorder) << error.toStdString();
-        ASSERT_TRUE(recorder->record(record).recorded);
+        const QString id = recorder->begin(record);
+        ASSERT_TRUE(recorder->finish(id, record).recorded);
     }
     RecordsHistoryDialog dialog(&form);
     QList<QUrl> opened;

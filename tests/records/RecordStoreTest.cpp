@@ -68,7 +68,8 @@ TEST_P(RecordsTest, ARunWithNothingButItsKindIsKeptWithEmptyTexts) {
     RunRecord record;
     record.kind = QStringLiteral("zero");
     record.steps << RunStep{};
-    const RecordResult result = recorder->record(record);
+    const QString begun = recorder->begin(record);
+    const RecordResult result = recorder->finish(begun, record);
     ASSERT_TRUE(result.recorded) << result.text.toStdString();
     QString error;
     const auto kept = openStore()->run(result.runId, &error);
@@ -80,7 +81,8 @@ TEST_P(RecordsTest, ATamperedBlockIsNotShownAsRecorded) {
     auto recorder = openRecorder();
     ASSERT_TRUE(recorder);
     RunRecord record = nastyRun(QStringLiteral("SN-1"));
-    const RecordResult result = recorder->record(record);
+    const QString begun = recorder->begin(record);
+    const RecordResult result = recorder->finish(begun, record);
     ASSERT_TRUE(result.recorded) << result.text.toStdString();
     auto store = openStore();
     QString error;

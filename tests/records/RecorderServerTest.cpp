@@ -48,7 +48,8 @@ TEST_P(ServerRecordsTest, AServerStoppedMidRunGetsTheRunOnceWhenBack) {
     ASSERT_TRUE(server_->start()) << server_->problem().toStdString();
     // The next run sends the waiting one along.
     RunRecord next = nastyRun(QStringLiteral("SN-8"));
-    const RecordResult nextResult = recorder->record(next);
+    const QString nextBegun = recorder->begin(next);
+    const RecordResult nextResult = recorder->finish(nextBegun, next);
     EXPECT_FALSE(nextResult.pending) << nextResult.text.toStdString();
     EXPECT_EQ(recorder->unsentCount(), 0);
     const SyncResult again = recorder->sync();
@@ -102,7 +103,8 @@ TEST_P(ServerRecordsTest, AWrongPasswordOrAnUnreachableHostKeepsTheRunLocally) {
         auto recorder = RunRecorder::open(url, &error);
         ASSERT_TRUE(recorder) << error.toStdString();
         RunRecord record = nastyRun(QStringLiteral("SN-1"));
-        const RecordResult result = recorder->record(record);
+        const QString begun = recorder->begin(record);
+        const RecordResult result = recorder->finish(begun, record);
         EXPECT_TRUE(result.recorded);
         EXPECT_TRUE(result.pending);
         EXPECT_TRUE(
