@@ -71,7 +71,9 @@ void RecordsHistoryDialog::reload() {
         const QStringList cells = runListRow(run, false);
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            item->setData(kReportRole, run.record.reportPath);
+            if (column == 0) {
+                item->setData(kReportRole, run.record.reportPath); // read by chosenReport()
+            }
             item->setToolTip(column == 0 ? run.id : cells[column]);
             table_->setItem(row, column, item);
         }
@@ -87,18 +89,20 @@ void RecordsHistoryDialog::reload() {
     chosenChanged();
 }
 
-void RecordsHistoryDialog::chosenChanged() {
+QString RecordsHistoryDialog::chosenReport() const {
     const QTableWidgetItem* item =
         table_->currentRow() >= 0 ? table_->item(table_->currentRow(), 0) : nullptr;
-    const QString report = item ? item->data(kReportRole).toString() : QString();
+    return item ? item->data(kReportRole).toString() : QString();
+}
+
+void RecordsHistoryDialog::chosenChanged() {
+    const QString report = chosenReport();
     openReport_->setEnabled(!report.isEmpty());
     openReport_->setToolTip(report);
 }
 
 void RecordsHistoryDialog::openReport() {
-    const QTableWidgetItem* item =
-        table_->currentRow() >= 0 ? table_->item(table_->currentRow(), 0) : nullptr;
-    const QString report = item ? item->data(kReportRole).toString() : QString();
+    const QString report = chosenReport();
     if (report.isEmpty()) {
         return;
     }

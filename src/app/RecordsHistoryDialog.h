@@ -26,6 +26,8 @@ public:
     std::function<bool(const QUrl&)> openUrl;
 
 private:
+    // The report of the chosen run; empty when none is chosen or the run has none.
+    QString chosenReport() const;
     void openReport();
     void chosenChanged();
 

@@ -46,7 +46,7 @@ RunRecord windowWriteRecord(const Link& link, const QString& kind) {
                                     snapshot.portNumber, link.devicePath(),
                                     version ? std::optional<std::uint8_t>(version) : std::nullopt);
     if (const auto block = link.blockOfThisOpening()) {
-        record.blockBefore = QVector<quint16>(block->words.begin(), block->words.end());
+        record.blockBefore = runWords(block->words);
     }
     return record;
 }

@@ -9,20 +9,7 @@
 #include "ctl/CtlOutput.h"
 #include "records/RunRecorder.h"
 
-#include <QJsonDocument>
-
 namespace zuvo {
-
-namespace {
-
-void printJsonLine(const char* key, const QJsonObject& value) {
-    print(stdout, QString::fromUtf8(
-                      QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact)) +
-                      QLatin1Char('\n'));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int runCommission(const CtlArguments& arguments) {
     const CommissionPlanRead read = readCommissionPlan(arguments);
@@ -46,13 +33,13 @@ int runCommission(const CtlArguments& arguments) {
     const CommissionResult result =
         runCommissionSequence(plan, 0, *recorder, [&](const RunStep& step) {
             if (forStation) {
-                printJsonLine("step", stepJson(step));
+                printJson({{QStringLiteral("step"), stepJson(step)}}, true);
             } else {
                 print(progress, stepLine(step) + QLatin1Char('\n'));
             }
         });
     if (forStation) {
-        printJsonLine("run", runJson(result));
+        printJson({{QStringLiteral("run"), runJson(result)}}, true);
     } else if (plan.json) {
         printJson(runJson(result));
     } else if (result.exitCode == ExitDone) {

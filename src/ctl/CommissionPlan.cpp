@@ -13,6 +13,10 @@
 
 namespace zuvo {
 
+QString stationPortLabel(const StationPort& port) {
+    return port.option == QLatin1String("--port") ? QStringLiteral("COM") + port.value : port.value;
+}
+
 namespace {
 
 // What a text field of the record may not hold: control characters (line breaks included) and
@@ -64,7 +68,7 @@ std::optional<QList<StationPort>> stationPorts(const CtlArguments& arguments, QS
     for (const StationPort& p : std::as_const(ports)) {
         if (seen.contains(p.value)) {
             error = QStringLiteral("the port %1 is named twice: one cylinder per port")
-                        .arg(p.option == device ? p.value : QStringLiteral("COM") + p.value);
+                        .arg(stationPortLabel(p));
             return std::nullopt;
         }
         seen.insert(p.value);

@@ -27,6 +27,9 @@ struct StationPort {
     QString value;  // "3", "/dev/ttyUSB0"
 };
 
+// "COM3" for a port number, else the device as given.
+QString stationPortLabel(const StationPort& port);
+
 struct CommissionPlan {
     FileParameters target; // read and checked: its words are what is sent
     QList<StationPort> ports;

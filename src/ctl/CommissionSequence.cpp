@@ -2,20 +2,21 @@
 
 #include "ctl/CtlOutput.h"
 #include "ctl/CtlRecording.h"
+#include "ctl/CtlRecords.h"
 #include "ctl/CtlSession.h"
 #include "ctl/CtlSteps.h"
 #include "params/ParameterComparison.h"
 #include "params/ParameterValues.h"
+#include "records/RunFields.h"
 #include "records/RunOrigin.h"
 #include "records/RunRecorder.h"
+#include "records/WriteRecording.h"
 #include "report/ReportContent.h"
 #include "report/ReportPdf.h"
 #include "session/BlockTransfer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -39,19 +40,6 @@ int codeOfOutcome(RunOutcome outcome) {
         break;
     }
     return ExitNoAnswer;
-}
-
-QString fileSha256(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-QVector<quint16> wordVector(const std::vector<std::uint16_t>& words) {
-    return QVector<quint16>(words.begin(), words.end());
 }
 
 // How a step ended, before its name and time are added.
@@ -139,7 +127,7 @@ StepEnd Sequence::backup() {
         return failed(*failure);
     }
     const std::vector<std::uint16_t>& words = session_.block().words;
-    record_.blockBefore = wordVector(words);
+    record_.blockBefore = runWords(words);
     backup_ = backUpBlock(session_.exchange(), session_.block(), backupTargetOf(session_.link()));
     if (!backup_->ok()) {
         // The folder or the disk, not the controller: nothing was sent.
@@ -208,7 +196,7 @@ bool Sequence::writeAndVerify() {
         break;
     }
     if (result.readBack) {
-        record_.blockAfter = wordVector(result.readBack->words);
+        record_.blockAfter = runWords(result.readBack->words);
         verify.values = {{"words", static_cast<int>(result.readBack->words.size())}};
         // The zero position, the recording and the report go by the block now on the controller.
         if (result.outcome == TransferOutcome::Verified) {
@@ -291,7 +279,7 @@ StepEnd Sequence::report() {
         return {RunOutcome::Refused, written.error};
     }
     record_.reportPath = path;
-    record_.reportHash = fileSha256(path);
+    record_.reportHash = fileHash(path);
     return {RunOutcome::Passed,
             QStringLiteral("written to %1").arg(QDir::toNativeSeparators(path)),
             {{"path", path}, {"sha256", record_.reportHash}}};
@@ -310,9 +298,7 @@ CommissionResult Sequence::run() {
         return std::move(result_);
     }
     result_.port = session_.portJson();
-    record_ = newRunRecord(QStringLiteral("commission"), QStringLiteral("zuvoctl"),
-                           QStringLiteral(ZUVO_VERSION), session_.linkNumber(),
-                           session_.devicePath(), std::nullopt);
+    record_ = ctlWriteRecord(session_, QStringLiteral("commission"));
     record_.port = session_.portName();
     record_.unitSerial = plan_.serials[index_];
     if (!plan_.operatorName.isEmpty()) {
@@ -320,8 +306,7 @@ CommissionResult Sequence::run() {
     }
     record_.site = plan_.site;
     record_.order = plan_.order;
-    record_.targetFile = QFileInfo(plan_.target.path).absoluteFilePath();
-    record_.targetHash = fileSha256(plan_.target.path);
+    setTargetFile(record_, plan_.target.path);
     QString why;
     const QString id = recorder_.begin(record_, &why);
     if (id.isEmpty()) {

@@ -27,10 +27,6 @@ struct PortRun {
     bool ended = false;
 };
 
-QString portLabel(const StationPort& port) {
-    return port.option == QLatin1String("--port") ? QStringLiteral("COM") + port.value : port.value;
-}
-
 // The same command for one port and its serial; every value as "--opt=value", so that none is
 // taken for an option.
 QStringList portArguments(const CommissionPlan& plan, qsizetype index) {
@@ -62,7 +58,7 @@ int runStation(const CommissionPlan& plan) {
     std::vector<PortRun> runs(static_cast<std::size_t>(plan.ports.size()));
     qsizetype width = 0;
     for (qsizetype i = 0; i < plan.ports.size(); ++i) {
-        runs[static_cast<std::size_t>(i)].label = portLabel(plan.ports[i]);
+        runs[static_cast<std::size_t>(i)].label = stationPortLabel(plan.ports[i]);
         runs[static_cast<std::size_t>(i)].serial = plan.serials[i];
         width = std::max(width, runs[static_cast<std::size_t>(i)].label.size());
     }
@@ -129,14 +125,14 @@ int runStation(const CommissionPlan& plan) {
         StationRow row = stationRow(run.label, run.serial, run.run);
         if (run.run.isEmpty()) {
             // A run that ended without its result (killed, crashed, not started).
-            row.detail = run.process->exitStatus() == QProcess::CrashExit ||
-                                 run.process->error() == QProcess::FailedToStart
-                             ? QStringLiteral("the port's run ended without a result: ") +
-                                   run.process->errorString()
-                             : QStringLiteral("the port's run ended without a result (status %1)")
-                                   .arg(run.process->exitCode());
-            if (run.process->exitStatus() == QProcess::NormalExit &&
-                run.process->error() != QProcess::FailedToStart) {
+            const bool abnormal = run.process->exitStatus() == QProcess::CrashExit ||
+                                  run.process->error() == QProcess::FailedToStart;
+            if (abnormal) {
+                row.detail = QStringLiteral("the port's run ended without a result: ") +
+                             run.process->errorString();
+            } else {
+                row.detail = QStringLiteral("the port's run ended without a result (status %1)")
+                                 .arg(run.process->exitCode());
                 // Status 0 without a result is no pass.
                 row.exitCode = std::max(run.process->exitCode(), int(ExitNoAnswer));
             }

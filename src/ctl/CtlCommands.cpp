@@ -143,7 +143,7 @@ const QList<CtlCommand>& ctlCommands() {
                                         QStringLiteral("--operator"), QStringLiteral("--site"),
                                         QStringLiteral("--order"), QStringLiteral("--zero"),
                                         QStringLiteral("--record-seconds"),
-                                        QStringLiteral("--report-dir"), QStringLiteral("--db")},
+                                        QStringLiteral("--report-dir"), db},
               {json},
               1,
               {QStringLiteral("FILE.ZDF --serial S[,S...]|--serials LIST [--operator TEXT]"),

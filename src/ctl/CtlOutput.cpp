@@ -32,6 +32,12 @@ void print(FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+void insertFields(QJsonObject& into, const QJsonObject& fields) {
+    for (auto field = fields.begin(); field != fields.end(); ++field) {
+        into.insert(field.key(), field.value());
+    }
+}
+
 void printJson(const QJsonObject& object, bool oneLine) {
     // Qt writes numbers with a point whatever the locale says.
     QByteArray text =

@@ -16,6 +16,9 @@ namespace zuvo {
 void print(FILE* to, const QString& text);
 // `object` on stdout: indented, or on one line (JSON Lines) when `oneLine`.
 void printJson(const QJsonObject& object, bool oneLine = false);
+
+// Adds every field of `fields` to `into`.
+void insertFields(QJsonObject& into, const QJsonObject& fields);
 // "zuvoctl: <text>" on stderr; returns `code`.
 int fail(int code, const QString& text);
 // Several lines made one, for stderr.

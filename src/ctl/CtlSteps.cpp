@@ -116,7 +116,6 @@ ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterCloc
     if (beforeSending) {
         beforeSending();
     }
-    out.sent = true;
     const LinkResult sent =
         session.exchange().sendAndWaitForAck(writeWordFrame(kZeroWordIndex, out.word));
     if (sent != LinkResult::Acknowledged) {

@@ -49,7 +49,6 @@ struct ZeroSetting {
     std::uint32_t angle = 0;
     bool counterClockwise = false;
     std::uint16_t word = 0;
-    bool sent = false; // the word went out (acknowledged or not)
     std::optional<CtlFailure> failure;
 };
 ZeroSetting setZeroPosition(CtlSession& session, std::optional<bool> counterClockwise,

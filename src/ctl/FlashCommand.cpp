@@ -48,9 +48,7 @@ std::optional<CtlFailure> backUpBeforeUpdate(CtlSession& session, RunRecord& rec
         return CtlFailure{ExitUsage,
                           QStringLiteral("the update was not started: ") + oneLine(backup.problem)};
     }
-    record.blockBefore =
-        QVector<quint16>(session.block().words.begin(), session.block().words.end());
-    record.backupPath = backup.path;
+    setBackup(record, backup);
     print(stdout, QStringLiteral("the block before the update is saved in %1\n")
                       .arg(QDir::toNativeSeparators(backup.path)));
     return std::nullopt;

@@ -38,8 +38,7 @@ int runZero(const CtlArguments& arguments) {
         return fail(*failure);
     }
     RunRecord record = ctlWriteRecord(session, QStringLiteral("zero"));
-    record.blockBefore =
-        QVector<quint16>(session.block().words.begin(), session.block().words.end());
+    record.blockBefore = runWords(session.block().words);
     std::optional<WriteRun> run;
     const ZeroSetting zero = setZeroPosition(session, direction.counterClockwise, [&] {
         run.emplace(beginCtlRecord(arguments, record));
@@ -91,10 +90,7 @@ int runSectorCheck(const CtlArguments& arguments) {
     const SectorCheck& check = *reading.check;
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonObject out = session.portJson();
-        const QJsonObject fields = sectorCheckJson(reading);
-        for (auto field = fields.begin(); field != fields.end(); ++field) {
-            out.insert(field.key(), field.value());
-        }
+        insertFields(out, sectorCheckJson(reading));
         printJson(out);
     } else {
         QStringList lines = check.table;
@@ -118,10 +114,7 @@ QByteArray recordingContent(const CtlRecording& recording, const CtlSession& ses
     }
     if (json) {
         QJsonObject out = session.portJson();
-        const QJsonObject samples = samplesJson(recording.samples, recording.start);
-        for (auto field = samples.begin(); field != samples.end(); ++field) {
-            out.insert(field.key(), field.value());
-        }
+        insertFields(out, samplesJson(recording.samples, recording.start));
         return QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n';
     }
     return recordingText(recording.record, fileDecimalSeparator());

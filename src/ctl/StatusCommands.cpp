@@ -27,10 +27,7 @@ void printStatus(const LiveStatus& status, const CtlSession& session, bool json,
     if (json) {
         QJsonObject out = session.portJson();
         out.insert("time", now.toString(Qt::ISODateWithMs));
-        const QJsonObject fields = statusJson(status);
-        for (auto field = fields.begin(); field != fields.end(); ++field) {
-            out.insert(field.key(), field.value());
-        }
+        insertFields(out, statusJson(status));
         insertFirmwareVersion(out, session.knownVersion());
         printJson(out, watching);
         return;

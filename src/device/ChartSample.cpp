@@ -2,7 +2,9 @@
 
 #include "device/ReedEdges.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace zuvo {
 
@@ -20,24 +22,39 @@ void setSignal(ChartSample& sample, ChartTrace trace, bool on) {
     }
 }
 
+struct TraceNames {
+    std::string_view column;
+    std::string_view label;
+};
+
+// In the order of ChartTrace.
+constexpr std::array<TraceNames, kChartTraceCount> kTraceNames{{
+    {"position_mm", "Position"},
+    {"speed_rpm", "Speed"},
+    {"angle_deg", "Sensor angle"},
+    {"reed1", "Reed 1"},
+    {"reed2", "Reed 2"},
+    {"s1", "Push button S1"},
+    {"s2", "Push button S2"},
+    {"input1", "Input 1"},
+    {"input2", "Input 2"},
+    {"input3", "Input 3"},
+    {"temperature_warning", "Temperature warning"},
+    {"sensor_misaligned", "Sensor misaligned"},
+}};
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
-const std::array<ChartTraceInfo, kChartTraceCount>& chartTraceInfo() {
-    static const std::array<ChartTraceInfo, kChartTraceCount> info{{
-        {"position_mm", "Position"},
-        {"speed_rpm", "Speed"},
-        {"angle_deg", "Sensor angle"},
-        {"reed1", "Reed 1"},
-        {"reed2", "Reed 2"},
-        {"s1", "Push button S1"},
-        {"s2", "Push button S2"},
-        {"input1", "Input 1"},
-        {"input2", "Input 2"},
-        {"input3", "Input 3"},
-        {"temperature_warning", "Temperature warning"},
-        {"sensor_misaligned", "Sensor misaligned"},
-    }};
-    return info;
+QString chartTraceColumn(ChartTrace trace) {
+    return latin1(kTraceNames[static_cast<std::size_t>(trace)].column);
+}
+
+QString chartTraceLabel(ChartTrace trace) {
+    return latin1(kTraceNames[static_cast<std::size_t>(trace)].label);
 }
 
 std::optional<double> ChartSample::value(ChartTrace trace) const {

@@ -5,10 +5,10 @@
 
 #include "device/LiveStatus.h"
 
-#include <array>
+#include <QString>
+
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace zuvo {
 
@@ -39,13 +39,10 @@ inline constexpr bool isSignal(ChartTrace trace) {
     return static_cast<int>(trace) >= kChartFirstSignal;
 }
 
-struct ChartTraceInfo {
-    std::string_view column; // the export's column, e.g. "position_mm"
-    std::string_view label;  // as the chart's legend shows it
-};
-
-// Names of every trace, in the order of ChartTrace.
-const std::array<ChartTraceInfo, kChartTraceCount>& chartTraceInfo();
+// A trace's column in the export, e.g. "position_mm".
+QString chartTraceColumn(ChartTrace trace);
+// A trace's name as the chart's legend shows it, e.g. "Position".
+QString chartTraceLabel(ChartTrace trace);
 
 struct ChartSample {
     double timeS = 0.0; // seconds on the chart's monotonic axis

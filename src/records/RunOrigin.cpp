@@ -55,6 +55,10 @@ RunRecord newRunRecord(const QString& kind, const QString& source, const QString
     return record;
 }
 
+QVector<quint16> runWords(const std::vector<std::uint16_t>& words) {
+    return QVector<quint16>(words.begin(), words.end());
+}
+
 void finishSingleWrite(RunRecord& record, RunOutcome outcome, const QString& text,
                        const QJsonObject& values) {
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zuvo {
 
@@ -21,6 +22,9 @@ QString currentUserName();
 RunRecord newRunRecord(const QString& kind, const QString& source, const QString& toolVersion,
                        int portNumber, const QString& devicePath,
                        std::optional<std::uint8_t> firmwareVersion);
+
+// A block's words as a run keeps them.
+QVector<quint16> runWords(const std::vector<std::uint16_t>& words);
 
 // Ends a single write: its one step `kind` with `outcome` and `text`, the run's outcome and end
 // time; the blocks before and after are the caller's (empty where not read).

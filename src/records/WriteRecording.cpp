@@ -12,7 +12,7 @@ namespace zuvo {
 namespace {
 
 QVector<quint16> wordsOf(const std::optional<ParameterBlockReply>& block) {
-    return block ? QVector<quint16>(block->words.begin(), block->words.end()) : QVector<quint16>{};
+    return block ? runWords(block->words) : QVector<quint16>{};
 }
 
 QString notRecorded(const QString& why) {
@@ -40,11 +40,15 @@ RunOutcome transferRunOutcome(const TransferResult& result) {
 }
 
 void finishTransferRecord(RunRecord& record, const TransferResult& result) {
-    record.blockBefore = wordsOf(result.backup.block);
+    setBackup(record, result.backup);
     record.blockAfter = wordsOf(result.readBack);
-    record.backupPath = result.backup.path;
     finishSingleWrite(record, transferRunOutcome(result), result.text,
                       {{QStringLiteral("words_acknowledged"), result.sent.acknowledged}});
+}
+
+void setBackup(RunRecord& record, const BlockBackupResult& backup) {
+    record.blockBefore = wordsOf(backup.block);
+    record.backupPath = backup.path;
 }
 
 void setTargetFile(RunRecord& record, const QString& path) {

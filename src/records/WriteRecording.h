@@ -17,6 +17,9 @@ RunOutcome transferRunOutcome(const TransferResult& result);
 // backup's path, the one step with the transfer's text and outcome.
 void finishTransferRecord(RunRecord& record, const TransferResult& result);
 
+// The backup made before the write: its block as the block before, and its path.
+void setBackup(RunRecord& record, const BlockBackupResult& backup);
+
 // The file sent with its SHA-256.
 void setTargetFile(RunRecord& record, const QString& path);
 

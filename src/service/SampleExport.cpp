@@ -12,11 +12,6 @@ namespace {
 constexpr int kTimeDecimals = 3;
 constexpr int kMillimetreDecimals = 3;
 
-QString columnName(ChartTrace trace) {
-    const std::string_view column = chartTraceInfo()[static_cast<std::size_t>(trace)].column;
-    return QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size()));
-}
-
 QString pointNumber(double value, int decimals) {
     return fileNumber(value, QLatin1Char('.'), decimals);
 }
@@ -36,7 +31,7 @@ QString sampleCsvComment(const QDateTime& start) {
 QString sampleCsvHeader() {
     QStringList names{QStringLiteral("time_s")};
     for (int i = 0; i < kChartTraceCount; ++i) {
-        names << columnName(chartTrace(i));
+        names << chartTraceColumn(chartTrace(i));
         if (chartTrace(i) == ChartTrace::PositionMm) {
             names << QStringLiteral("position_counts");
         }
@@ -83,9 +78,9 @@ QJsonObject sampleJson(const ChartSample& sample, double startS) {
             out.insert("position_mm", pointNumber(*value, kMillimetreDecimals).toDouble());
             out.insert("position_counts", sample.positionCounts);
         } else if (isSignal(trace)) {
-            out.insert(columnName(trace), *value != 0.0);
+            out.insert(chartTraceColumn(trace), *value != 0.0);
         } else {
-            out.insert(columnName(trace), static_cast<qint64>(*value));
+            out.insert(chartTraceColumn(trace), static_cast<qint64>(*value));
         }
     }
     return out;

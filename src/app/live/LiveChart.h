@@ -33,7 +33,6 @@ public:
     // The menu item: opens the chart window, or raises it.
     void LiveChartClick();
 
-    QAction* action() const { return action_; }
     const ChartHistory& history() const { return history_; }
     // The window once opened; nothing before.
     LiveChartWindow* chartWindow() const { return chartWindow_; }

@@ -46,16 +46,6 @@ QColor traceColour(ChartTrace trace) {
     return colours[static_cast<int>(trace)];
 }
 
-QString traceLabel(ChartTrace trace) {
-    const std::string_view label = chartTraceInfo()[static_cast<std::size_t>(trace)].label;
-    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-}
-
-QString traceColumn(ChartTrace trace) {
-    const std::string_view column = chartTraceInfo()[static_cast<std::size_t>(trace)].column;
-    return QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size()));
-}
-
 // 1, 2 or 5 times a power of ten, at least `rough`: the distance of the time axis's ticks.
 double niceStep(double rough) {
     if (!(rough > 0.0) || !std::isfinite(rough)) {
@@ -113,7 +103,7 @@ QString cursorReadout(double timeS, const std::optional<ChartSample>& sample) {
     QStringList on;
     for (int i = kChartFirstSignal; i < kChartTraceCount; ++i) {
         if (sample->value(chartTrace(i)).value_or(0.0) != 0.0) {
-            on << traceLabel(chartTrace(i));
+            on << chartTraceLabel(chartTrace(i));
         }
     }
     return text + QStringLiteral("  On: ") +
@@ -133,8 +123,8 @@ LiveChartWindow::LiveChartWindow(const ChartHistory& history,
     auto* traces = new QGridLayout;
     for (int i = 0; i < kChartTraceCount; ++i) {
         const ChartTrace trace = chartTrace(i);
-        auto* box = new QCheckBox(traceLabel(trace), this);
-        box->setObjectName(QStringLiteral("Trace_") + traceColumn(trace));
+        auto* box = new QCheckBox(chartTraceLabel(trace), this);
+        box->setObjectName(QStringLiteral("Trace_") + chartTraceColumn(trace));
         box->setChecked(true);
         box->setFocusPolicy(Qt::NoFocus);
         QPalette palette = box->palette();
@@ -231,20 +221,21 @@ void LiveChartWindow::buildChart() {
     timeAxis_ = valueAxis(QStringLiteral("Time (s)"), Qt::AlignBottom);
     timeAxis_->setTickType(QValueAxis::TicksDynamic);
     timeAxis_->setTickAnchor(0.0);
-    positionAxis_ = valueAxis(QStringLiteral("Position (mm)"), Qt::AlignLeft);
-    speedAxis_ = valueAxis(QStringLiteral("Speed (RPM)"), Qt::AlignRight);
-    angleAxis_ = valueAxis(QStringLiteral("Angle (°)"), Qt::AlignRight);
+    QValueAxis* position = valueAxis(QStringLiteral("Position (mm)"), Qt::AlignLeft);
+    QValueAxis* speed = valueAxis(QStringLiteral("Speed (RPM)"), Qt::AlignRight);
+    QValueAxis* angle = valueAxis(QStringLiteral("Angle (°)"), Qt::AlignRight);
+    valueAxes_ = {position, speed, angle};
     // One grid is enough; the other axes' grids would be drawn over it at every redraw.
-    speedAxis_->setGridLineVisible(false);
-    angleAxis_->setGridLineVisible(false);
-    angleAxis_->setRange(0, 360);
-    angleAxis_->setTickCount(5);
+    speed->setGridLineVisible(false);
+    angle->setGridLineVisible(false);
+    angle->setRange(0, 360);
+    angle->setTickCount(5);
     signalAxis_ = new QCategoryAxis;
     signalAxis_->setTitleText(QStringLiteral("Signals (on/off)"));
     signalAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // Categories go bottom up: the last signal's lane is the lowest.
     for (int i = kChartTraceCount - 1; i >= kChartFirstSignal; --i) {
-        signalAxis_->append(traceLabel(chartTrace(i)), laneBase(chartTrace(i)) + 0.5);
+        signalAxis_->append(chartTraceLabel(chartTrace(i)), laneBase(chartTrace(i)) + 0.5);
     }
     signalAxis_->setRange(-0.5, (kSignalCount - 1) * kLanePitch + 1.5);
     signalAxis_->setGridLineVisible(false);
@@ -252,6 +243,13 @@ void LiveChartWindow::buildChart() {
     plot_ = new ChartPlot(chart_, this);
     plot_->setObjectName(QStringLiteral("ChartPlot"));
     plot_->setMinimumHeight(260);
+}
+
+QAbstractAxis* LiveChartWindow::axisOf(ChartTrace trace) const {
+    if (isSignal(trace)) {
+        return signalAxis_;
+    }
+    return valueAxes_[static_cast<std::size_t>(trace)];
 }
 
 ChartRange LiveChartWindow::shownRange() const {
@@ -271,9 +269,11 @@ void LiveChartWindow::redraw() {
     timeAxis_->setTickInterval(niceStep((range.toS - range.fromS) / 6.0));
     plot_->setTimeRange(range.fromS, range.toS);
     const int columns = std::max(1, static_cast<int>(chart_->plotArea().width()));
+    // Position and speed are fitted to what they show; the angle's axis stays at 0..360.
+    constexpr int kFitted = 2;
     constexpr double none = std::numeric_limits<double>::infinity();
-    double low[3] = {none, none, none};
-    double high[3] = {-none, -none, -none};
+    double low[kFitted] = {none, none};
+    double high[kFitted] = {-none, -none};
     bool signalShown = false;
     for (int i = 0; i < kChartTraceCount; ++i) {
         const ChartTrace trace = chartTrace(i);
@@ -283,13 +283,9 @@ void LiveChartWindow::redraw() {
             runs = history_.runs(trace, range.fromS, range.toS, columns);
         }
         std::vector<QLineSeries*>& pool = series_[static_cast<std::size_t>(i)];
-        QAbstractAxis* yAxis = i == 0   ? static_cast<QAbstractAxis*>(positionAxis_)
-                               : i == 1 ? static_cast<QAbstractAxis*>(speedAxis_)
-                               : i == 2 ? static_cast<QAbstractAxis*>(angleAxis_)
-                                        : static_cast<QAbstractAxis*>(signalAxis_);
         while (pool.size() < runs.size()) {
             auto* series = new QLineSeries;
-            series->setName(traceColumn(trace));
+            series->setName(chartTraceColumn(trace));
             // A one-pixel cosmetic pen is drawn as plain lines; a wider one goes through the
             // stroker, which costs many times more at every redraw.
             QPen pen(traceColour(trace), 1.0);
@@ -297,7 +293,7 @@ void LiveChartWindow::redraw() {
             series->setPen(pen);
             chart_->addSeries(series);
             series->attachAxis(timeAxis_);
-            series->attachAxis(yAxis);
+            series->attachAxis(axisOf(trace));
             pool.push_back(series);
         }
         for (std::size_t r = 0; r < pool.size(); ++r) {
@@ -315,7 +311,7 @@ void LiveChartWindow::redraw() {
                 for (QPointF& point : run) {
                     point.setY(base + point.y());
                 }
-            } else {
+            } else if (i < kFitted) {
                 for (const QPointF& point : run) {
                     low[i] = std::min(low[i], point.y());
                     high[i] = std::max(high[i], point.y());
@@ -326,11 +322,13 @@ void LiveChartWindow::redraw() {
         }
         signalShown = signalShown || (isSignal(trace) && shown);
     }
-    fitAxis(*positionAxis_, low[0], high[0]);
-    fitAxis(*speedAxis_, low[1], high[1]);
-    positionAxis_->setVisible(shown_[0]->isChecked());
-    speedAxis_->setVisible(shown_[1]->isChecked());
-    angleAxis_->setVisible(shown_[2]->isChecked());
+    for (int a = 0; a < kFitted; ++a) {
+        fitAxis(*valueAxes_[static_cast<std::size_t>(a)], low[a], high[a]);
+    }
+    for (int a = 0; a < kChartFirstSignal; ++a) {
+        const auto at = static_cast<std::size_t>(a);
+        valueAxes_[at]->setVisible(shown_[at]->isChecked());
+    }
     signalAxis_->setVisible(signalShown);
     note_->setText(history_.empty() ? QStringLiteral("No status replies yet") : QString());
     if (cursorS_) {
@@ -365,7 +363,7 @@ void LiveChartWindow::showCursorValues(std::optional<double> timeS) {
 }
 
 void LiveChartWindow::chooseAndExport(const QString& filter, const QString& suffix,
-                                      bool (LiveChartWindow::*write)(const QString&)) {
+                                      void (LiveChartWindow::*write)(const QString&)) {
     QFileDialog dialog(this, QStringLiteral("Export"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
@@ -379,35 +377,34 @@ void LiveChartWindow::chooseAndExport(const QString& filter, const QString& suff
     }
 }
 
-bool LiveChartWindow::writeFile(const QString& path, const QByteArray& data) {
+void LiveChartWindow::writeFile(const QString& path, const QByteArray& data) {
     const FileReplace written = replaceFile(path, data);
     if (!written.ok()) {
         note_->setText(QString());
         prompts_.message(QStringLiteral("Cannot write %1: %2")
                              .arg(QDir::toNativeSeparators(path), written.error));
-        return false;
+        return;
     }
     note_->setText(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(path)));
-    return true;
 }
 
-bool LiveChartWindow::exportCsv(const QString& path) {
+void LiveChartWindow::exportCsv(const QString& path) {
     const ChartRange range = shownRange();
     const std::vector<ChartSample> samples = history_.samplesBetween(range.fromS, range.toS);
     const double startS = samples.empty() ? range.fromS : samples.front().timeS;
-    return writeFile(path, sampleCsvText(samples, wallTimeAt_(startS)));
+    writeFile(path, sampleCsvText(samples, wallTimeAt_(startS)));
 }
 
-bool LiveChartWindow::exportPng(const QString& path) {
+void LiveChartWindow::exportPng(const QString& path) {
     redraw();
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     if (!plot_->grab().save(&buffer, "PNG")) {
         prompts_.message(QStringLiteral("Cannot make the picture of the chart"));
-        return false;
+        return;
     }
-    return writeFile(path, data);
+    writeFile(path, data);
 }
 
 void LiveChartWindow::showEvent(QShowEvent* event) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractAxis;
 class QCategoryAxis;
 class QChart;
 class QCheckBox;
@@ -46,12 +47,7 @@ public:
     // Draws now what the span shows.
     void redraw();
 
-    const ChartSpan& span() const { return span_; }
     ChartRange shownRange() const;
-
-    // The shown span's samples written as CSV, the plot as PNG; false with a message on failure.
-    bool exportCsv(const QString& path);
-    bool exportPng(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,10 +57,15 @@ private:
     void buildChart();
     void togglePause();
     void fit();
+    // The y axis a trace's series is drawn against.
+    QAbstractAxis* axisOf(ChartTrace trace) const;
     void chooseAndExport(const QString& filter, const QString& suffix,
-                         bool (LiveChartWindow::*write)(const QString&));
+                         void (LiveChartWindow::*write)(const QString&));
+    // The shown span's samples written as CSV, the plot as PNG; a message on failure.
+    void exportCsv(const QString& path);
+    void exportPng(const QString& path);
     void showCursorValues(std::optional<double> timeS);
-    bool writeFile(const QString& path, const QByteArray& data);
+    void writeFile(const QString& path, const QByteArray& data);
     void updatePauseButton();
 
     const ChartHistory& history_;
@@ -76,9 +77,8 @@ private:
     QChart* chart_ = nullptr;
     ChartPlot* plot_ = nullptr;
     QValueAxis* timeAxis_ = nullptr;
-    QValueAxis* positionAxis_ = nullptr;
-    QValueAxis* speedAxis_ = nullptr;
-    QValueAxis* angleAxis_ = nullptr;
+    // The axes of the measured traces, in the order of their traces.
+    std::array<QValueAxis*, kChartFirstSignal> valueAxes_{};
     QCategoryAxis* signalAxis_ = nullptr;
     std::array<QCheckBox*, kChartTraceCount> shown_{};
     // The runs of each trace, one series a run; more are made when a span holds more gaps.

@@ -192,11 +192,7 @@ bool FirmwareUpdate::backUpBlock(RunRecord& record) {
     exchange_->holdBlockReplies();
     const BlockBackupResult backup =
         zuvo::backUpBlock(*exchange_, link_.blockOfThisOpening(), backupTargetOf(link_));
-    if (backup.block) {
-        record.blockBefore =
-            QVector<quint16>(backup.block->words.begin(), backup.block->words.end());
-    }
-    record.backupPath = backup.path;
+    setBackup(record, backup);
     if (backup.ok()) {
         return true;
     }
