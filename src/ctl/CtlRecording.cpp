@@ -4,7 +4,6 @@
 #include "session/EventWait.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 #include <chrono>
 
@@ -15,7 +14,7 @@ CtlRecording recordPositions(CtlSession& session, int seconds, RecordSamples kee
     Link& link = session.link();
     // The recording view asks for a status reply on every tick, at the window's poll pace.
     link.setShownParts({.recordingView = true});
-    QElapsedTimer clock;
+    SampleClock clock;
     QDeadlineTimer silence(kCtlSilenceMs);
     PositionRecord& record = out.record;
     const QMetaObject::Connection onStatus =
@@ -24,16 +23,12 @@ CtlRecording recordPositions(CtlSession& session, int seconds, RecordSamples kee
                 return;
             }
             silence.setRemainingTime(kCtlSilenceMs);
-            if (!clock.isValid()) {
-                clock.start();
-                out.start = QDateTime::currentDateTime();
-            }
+            const double timeS = clock.secondsNow();
             if (keep == RecordSamples::Yes) {
-                out.samples.push_back(
-                    chartSample(status, static_cast<double>(clock.nsecsElapsed()) / 1e9));
+                out.samples.push_back(chartSample(status, timeS));
             }
             record.take(status.position->counts, status.position->strokeFraction, ChartScale{},
-                        clock.elapsed());
+                        clock.elapsedMs());
         });
     const QMetaObject::Connection onConnection =
         QObject::connect(&link, &Link::connectionChanged, &link, [&](Connection connection) {
@@ -56,6 +51,7 @@ CtlRecording recordPositions(CtlSession& session, int seconds, RecordSamples kee
     link.shutDown(Link::kSettleMs);
     QObject::disconnect(onStatus);
     QObject::disconnect(onConnection);
+    out.start = clock.start();
     if (!out.failure && (silence.hasExpired() || record.count() == 0)) {
         out.failure = session.noAnswer(LinkResult::NoReply, QStringLiteral("status reply"));
     }

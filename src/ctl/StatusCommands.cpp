@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -48,17 +47,17 @@ void printStatus(const LiveStatus& status, const CtlSession& session, bool json,
 class CsvRows {
 public:
     void print(const LiveStatus& status) {
-        if (!clock_.isValid()) {
-            clock_.start();
-            zuvo::print(stdout, sampleCsvComment(QDateTime::currentDateTime()) + QLatin1Char('\n') +
+        const bool first = !clock_.started();
+        const double timeS = clock_.secondsNow();
+        if (first) {
+            zuvo::print(stdout, sampleCsvComment(clock_.start()) + QLatin1Char('\n') +
                                     sampleCsvHeader() + QLatin1Char('\n'));
         }
-        const double timeS = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
         zuvo::print(stdout, sampleCsvRow(chartSample(status, timeS), 0.0) + QLatin1Char('\n'));
     }
 
 private:
-    QElapsedTimer clock_;
+    SampleClock clock_;
 };
 
 enum class StatusFormat { Text, Json, Csv };

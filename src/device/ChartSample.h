@@ -5,6 +5,8 @@
 
 #include "device/LiveStatus.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -63,5 +65,27 @@ struct ChartSample {
 
 // A sample of `status` at `timeS`. Values that are not finite count as absent.
 ChartSample chartSample(const LiveStatus& status, double timeS);
+
+// The samples' time: seconds since the first sample on the monotonic clock, and the wall time
+// of that first one for the headers of what is saved.
+class SampleClock {
+public:
+    // The time of a sample taken now; the first starts the clock at 0.
+    double secondsNow() {
+        if (!timer_.isValid()) {
+            timer_.start();
+            start_ = QDateTime::currentDateTime();
+        }
+        return static_cast<double>(timer_.nsecsElapsed()) / 1e9;
+    }
+    bool started() const { return timer_.isValid(); }
+    // The wall time of the first sample; invalid before it.
+    QDateTime start() const { return start_; }
+    qint64 elapsedMs() const { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+    QDateTime start_;
+};
 
 } // namespace zuvo

@@ -45,11 +45,7 @@ void LiveChart::statusReceived(const LiveStatus& status) {
     if (link_.exchangeRunning()) {
         return;
     }
-    if (!clock_.isValid()) {
-        clock_.start();
-        wallAtStart_ = QDateTime::currentDateTime();
-    }
-    takeSample(status, static_cast<double>(clock_.nsecsElapsed()) / 1e9);
+    takeSample(status, clock_.secondsNow());
 }
 
 void LiveChart::takeSample(const LiveStatus& status, double timeS) {
@@ -59,7 +55,7 @@ void LiveChart::takeSample(const LiveStatus& status, double timeS) {
 }
 
 QDateTime LiveChart::wallTimeAt(double timeS) const {
-    const QDateTime start = wallAtStart_.isValid() ? wallAtStart_ : QDateTime::currentDateTime();
+    const QDateTime start = clock_.started() ? clock_.start() : QDateTime::currentDateTime();
     return start.addMSecs(static_cast<qint64>(timeS * 1000.0));
 }
 

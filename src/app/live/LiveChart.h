@@ -8,7 +8,6 @@
 #include "device/ChartHistory.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 
 class QAction;
 class QWidget;
@@ -48,8 +47,7 @@ private:
     Link& link_;
     UserPrompts& prompts_;
     ChartHistory history_;
-    QElapsedTimer clock_;   // the chart's axis: seconds since the first reply
-    QDateTime wallAtStart_; // the wall time of that reply, for the export's header only
+    SampleClock clock_; // the chart's axis: seconds since the first reply
     QAction* action_ = nullptr;
     LiveChartWindow* chartWindow_ = nullptr;
 };
