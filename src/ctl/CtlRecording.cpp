@@ -52,7 +52,8 @@ CtlRecording recordPositions(CtlSession& session, int seconds, RecordSamples kee
     QObject::disconnect(onStatus);
     QObject::disconnect(onConnection);
     out.start = clock.start();
-    if (!out.failure && (silence.hasExpired() || record.count() == 0)) {
+    // Not the record's count: with every reply kept as a sample it wraps to 0 after a full round.
+    if (!out.failure && (silence.hasExpired() || !clock.started())) {
         out.failure = session.noAnswer(LinkResult::NoReply, QStringLiteral("status reply"));
     }
     out.interrupted = interrupt.interrupted();

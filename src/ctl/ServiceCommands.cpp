@@ -157,7 +157,7 @@ int runRecord(const CtlArguments& arguments) {
         recordPositions(session, *seconds, samples ? RecordSamples::Yes : RecordSamples::No);
     const PositionRecord& record = recording.record;
     const std::optional<CtlFailure>& failure = recording.failure;
-    if (record.count() == 0) {
+    if (!recording.start.isValid()) {
         return fail(*failure);
     }
 
