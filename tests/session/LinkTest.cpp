@@ -10,6 +10,7 @@
 #include "unit/ReceiveEngineReplay.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -207,6 +208,17 @@ TEST_F(LinkTest, ShutDownStopsPollingForGood) {
     EXPECT_FALSE(polling());
     link.startPolling();
     EXPECT_TRUE(polling());
+}
+
+TEST_F(LinkTest, AStatusReplyEndsTheShutdownGraceEarly) {
+    // A grace far longer than any reply takes, so a loaded machine cannot blur the answer.
+    constexpr int kGraceMs = 10000;
+    ASSERT_EQ(link.begin("poll")->send(pollFrame('R', 'V')), LinkResult::Sent);
+    QElapsedTimer clock;
+    clock.start();
+    link.shutDown(kGraceMs);
+    EXPECT_LT(clock.elapsed(), kGraceMs / 2);
+    EXPECT_FALSE(link.snapshot().portOpen);
 }
 
 } // namespace
