@@ -75,7 +75,8 @@ QJsonObject sampleJson(const ChartSample& sample, double startS) {
             continue;
         }
         if (trace == ChartTrace::PositionMm) {
-            out.insert("position_mm", pointNumber(*value, kMillimetreDecimals).toDouble());
+            out.insert(chartTraceColumn(trace),
+                       pointNumber(*value, kMillimetreDecimals).toDouble());
             out.insert("position_counts", sample.positionCounts);
         } else if (isSignal(trace)) {
             out.insert(chartTraceColumn(trace), *value != 0.0);

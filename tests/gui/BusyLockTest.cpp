@@ -57,10 +57,7 @@ protected:
             return link.folder.filePath(QStringLiteral("other.ZDF"));
         };
         form.prompts().message = [](const QString&) {};
-        form.prompts().chooseFile = form.prompts().chooseFile;
-        form.prompts().message = [](const QString&) {};
         form.prompts().confirm = [](const QString&, const QString&) { return true; };
-        form.prompts().message = [](const QString&) {};
         FirmwareUpdate::Hooks hooks;
         hooks.confirm = [](const QString&) { return true; };
         hooks.chooseFile = [] { return QString(); };
